@@ -1,0 +1,66 @@
+// A steady frame of a scene with 1,000 scene objects and 2,000 components whose
+// hooks do nothing. Reports the time per frame and the heap allocations made
+// during steady frames (the goal is none).
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "engine/core/World.h"
+#include "platform/engine.h"
+
+namespace {
+std::atomic<long> gAllocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+// Overrides every per-frame hook with an empty body, so the world calls them all.
+class Idle final : public platform::Component {
+  DUOSCOPE_COMPONENT(Idle, platform::Component)
+ protected:
+  void OnPhysicsStep() override {}
+  void OnFrame() override {}
+  void OnAfterFrame() override {}
+};
+
+DUOSCOPE_DEFINE_COMPONENT(Idle)
+void Idle::Reflect(platform::TypeBuilder<Idle>&) {}
+
+void SteadyFrame(benchmark::State& state) {
+  engine::World world;
+  // 1,000 objects in a shallow tree, each with a transform and an Idle: 2,000 components.
+  for (int i = 0; i < 100; ++i) {
+    platform::SceneObject& root = platform::SceneObject::Create("root");
+    root.AddComponent<Idle>();
+    for (int j = 0; j < 9; ++j) {
+      platform::SceneObject::Create("child", &root.GetTransform()).AddComponent<Idle>();
+    }
+  }
+  world.StepFrames(10);  // starts everything and settles the lists
+
+  const long before = gAllocations.load();
+  long frames = 0;
+  for (auto _ : state) {
+    world.Step(1.0 / 60.0);
+    ++frames;
+  }
+  const long allocations = gAllocations.load() - before;
+  state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
+  state.counters["components"] = static_cast<double>(world.AllComponents().size());
+}
+BENCHMARK(SteadyFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

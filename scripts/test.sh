@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Set-up, build and tests in one command: scripts/test.sh [preset]
+# The preset is release by default; debug and asan work the same way.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+preset="${1:-release}"
+
+scripts/bootstrap.sh
+cmake --preset "$preset"
+cmake --build --preset "$preset"
+ctest --preset "$preset"

@@ -1,0 +1,40 @@
+#include "engine/core/DataObjects.h"
+
+#include <algorithm>
+
+namespace engine {
+
+DataObjects& DataObjects::Instance() {
+  // Never destroyed, like the object table: data objects live for the process.
+  static DataObjects* store = new DataObjects();
+  return *store;
+}
+
+platform::Object& DataObjects::Adopt(std::unique_ptr<platform::Object> object) {
+  return *_objects.emplace_back(std::move(object));
+}
+
+void DataObjects::Free(platform::Object& object) {
+  auto it = std::find_if(_objects.begin(), _objects.end(), [&](const auto& p) { return p.get() == &object; });
+  if (it != _objects.end()) _objects.erase(it);
+}
+
+}  // namespace engine
+
+namespace platform::detail {
+
+Object& AdoptDataObject(std::unique_ptr<Object> object) {
+  return engine::DataObjects::Instance().Adopt(std::move(object));
+}
+
+void VisitDataObjects(bool (*visit)(Object&, void*), void* context) {
+  // Index loop: a visit may create data objects.
+  auto& all = engine::DataObjects::Instance().All();
+  for (size_t i = 0; i < all.size(); ++i) {
+    Object& object = *all[i];
+    if (object.IsDestroyed()) continue;
+    if (visit(object, context)) return;
+  }
+}
+
+}  // namespace platform::detail

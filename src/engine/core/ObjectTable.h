@@ -1,0 +1,41 @@
+#pragma once
+// The object table: every live Object has a slot, and a handle is valid while
+// its generation matches the slot's. Destroying an object bumps the slot's
+// generation at once (handles go stale) but keeps the pointer until the memory
+// is freed at the end of the frame; freeing bumps it again and frees the slot.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/object.h"
+
+namespace engine {
+
+class ObjectTable {
+ public:
+  static ObjectTable& Instance();
+
+  platform::ObjectId Register(platform::Object* object);
+  /// Makes handles to the object stale; the memory stays until Release.
+  void Kill(platform::ObjectId id);
+  /// The object's memory is going away: frees the slot for reuse.
+  void Release(platform::ObjectId id);
+  bool IsAlive(platform::ObjectId id) const {
+    return id.index < _slots.size() && _slots[id.index].generation == id.generation && _slots[id.index].object;
+  }
+  /// The object behind a killed id whose memory has not been freed yet, or null.
+  platform::Object* FindKilled(platform::ObjectId killedId) const;
+  /// The id that a killed object's entries are filed under.
+  static platform::ObjectId KilledId(platform::ObjectId id) { return {id.index, id.generation + 1}; }
+
+ private:
+  struct Slot {
+    platform::Object* object = nullptr;
+    uint32_t generation = 0;
+  };
+  ObjectTable() { _slots.emplace_back(); }  // index 0 stays empty: it means "none"
+  std::vector<Slot> _slots;
+  std::vector<uint32_t> _free;
+};
+
+}  // namespace engine

@@ -1,0 +1,164 @@
+#pragma once
+// The world owns the current scene and runs frames.
+//
+// Each frame, in this order:
+//   1. input: the backend fills this frame's snapshot;
+//   2. a scene load requested in the last frame replaces the scene;
+//   3. components that became active and enabled and have not started get
+//      their before-first-frame hook;
+//   4. zero or more physics steps: components' physics-step hooks, then each
+//      system's physics work (bodies, triggers);
+//   5. pointer-on-collider notifications (systems);
+//   6. the frame hooks;
+//   7. routines step, then systems that update after them (tweens);
+//   8. the after-frame hooks;
+//   9. systems place cameras;
+//  10. systems render;
+//  11. delayed destroys that are due run; destroyed objects are freed.
+//
+// Only one world exists at a time; platform calls reach it as World::Current().
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Clock.h"
+#include "engine/core/InputBackend.h"
+#include "platform/engine.h"
+
+namespace engine {
+
+/// An engine module that takes part in the frame (physics, tweens, cameras, rendering).
+class WorldSystem {
+ public:
+  virtual ~WorldSystem() = default;
+  /// After the components' physics-step hooks of one step.
+  virtual void PhysicsStep(float /*stepDuration*/) {}
+  /// Pointer-on-collider notifications, once per frame.
+  virtual void PointerEvents() {}
+  /// After the routines of the frame.
+  virtual void AfterRoutines() {}
+  /// Placing cameras and computing their focus, after the after-frame hooks.
+  virtual void PlaceCameras() {}
+  /// Drawing the frame.
+  virtual void Render() {}
+  /// The scene is about to be replaced or cleared.
+  virtual void SceneUnloading() {}
+};
+
+struct WorldSettings {
+  ClockSettings clock;
+};
+
+class World {
+ public:
+  explicit World(WorldSettings settings = {});
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  /// The running world, or null.
+  static World* Current() { return _current; }
+
+  /// Runs one frame of `frameDuration` seconds.
+  void Step(double frameDuration);
+  /// Runs `count` frames of `frameDuration` seconds each.
+  void StepFrames(int count, double frameDuration = 1.0 / 60.0);
+
+  void SetInput(InputBackend* input) { _inputBackend = input; }
+  /// Systems are stepped in the order added; the world does not own them.
+  void AddSystem(WorldSystem& system);
+  void RemoveSystem(WorldSystem& system);
+
+  /// Builds the scene of a build index into the (empty) current scene.
+  using SceneBuilder = std::function<void(int buildIndex)>;
+  void SetSceneBuilder(SceneBuilder builder) { _sceneBuilder = std::move(builder); }
+  void RequestSceneLoad(int buildIndex) { _requestedScene = buildIndex; }
+  int ActiveBuildIndex() const { return _activeBuildIndex; }
+  /// Destroys every scene object and frees them now.
+  void ClearScene();
+
+  // >>clock
+  double TimeSinceStart() const { return _timeSinceStart; }
+  float FrameDuration() const { return static_cast<float>(_frameDuration); }
+  float PhysicsStepDuration() const { return static_cast<float>(_settings.clock.physicsStep); }
+  bool InPhysicsStep() const { return _inPhysicsStep; }
+  int FrameCount() const { return _frameCount; }
+
+  const platform::InputState& Input() const { return _input; }
+
+  // >>scene internals, for the platform implementation
+  std::vector<std::unique_ptr<platform::SceneObject>>& Roots() { return _roots; }
+  void RegisterComponent(platform::Component& component);
+  void RequestStart(platform::Component& component);
+  void StartRoutine(platform::Component& owner, platform::Routine routine);
+  void StopRoutines(const platform::Component& owner);
+  void ScheduleDestroy(platform::Object& object, float delaySeconds);
+  /// Live components in creation order.
+  const std::vector<platform::Component*>& AllComponents() const { return _all; }
+
+  /// Runs a hook, catching and logging whatever it throws.
+  template <class Fn>
+  static void Guard(platform::Component& component, std::string_view hook, Fn&& fn) {
+    try {
+      fn();
+    } catch (const std::exception& error) {
+      LogHookError(component, hook, error.what());
+    } catch (...) {
+      LogHookError(component, hook, "unknown error");
+    }
+  }
+  static void LogHookError(platform::Component& component, std::string_view hook, std::string_view what);
+
+ private:
+  struct RunningRoutine {
+    platform::Component* owner;
+    platform::ObjectId ownerId;
+    platform::Routine::Handle handle;
+    double resumeAt;
+    bool stopped;
+  };
+  struct DelayedDestroy {
+    platform::Ref<platform::Object> object;
+    double dueAt;
+  };
+
+  void LoadRequestedScene();
+  void StartPending();
+  void RunPass(std::vector<platform::Component*>& list, platform::HookMask hook);
+  void StepRoutines();
+  /// Resumes a routine until its next wait; false when it has finished.
+  bool Resume(RunningRoutine& routine);
+  void RunDueDestroys();
+  void CompactLists();
+
+  static World* _current;
+  WorldSettings _settings;
+  InputBackend* _inputBackend = nullptr;
+  platform::InputState _input;
+  std::vector<WorldSystem*> _systems;
+  SceneBuilder _sceneBuilder;
+  int _requestedScene = -1;
+  int _activeBuildIndex = -1;
+  std::vector<std::unique_ptr<platform::SceneObject>> _roots;
+
+  double _timeSinceStart = 0;
+  double _frameDuration = 0;
+  double _physicsCarry = 0;
+  bool _inPhysicsStep = false;
+  int _frameCount = 0;
+
+  std::vector<platform::Component*> _all;
+  std::vector<platform::Component*> _physicsStepList;
+  std::vector<platform::Component*> _frameList;
+  std::vector<platform::Component*> _afterFrameList;
+  std::vector<platform::Component*> _pendingStart;
+  std::vector<platform::Component*> _startBatch;
+  std::vector<RunningRoutine> _routines;
+  int _resumeDepth = 0;
+  std::vector<DelayedDestroy> _delayed;
+};
+
+}  // namespace engine
