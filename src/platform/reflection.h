@@ -250,8 +250,12 @@ void DescribeValue(MemberInfo& member) {
 /// Whether a class overrides a hook: the member pointer found by lookup has
 /// the root class's type only when nobody redeclared the hook. A hook made
 /// private by an intermediate class is out of reach and counts as overridden.
-#define DUOSCOPE_DETAIL_HOOK_BIT(Self, Hook, Signature, Bit)                                                   \
-  ((requires { &Self::Hook; } ? !std::is_same_v<decltype(&Self::Hook), Signature> : true) ? (Bit) : 0u)
+#define DUOSCOPE_DETAIL_HOOK_BIT(Self, Hook, Signature, Bit)                \
+  if constexpr (!requires { &Self::Hook; }) {                               \
+    mask |= (Bit);                                                          \
+  } else if constexpr (!std::is_same_v<decltype(&Self::Hook), Signature>) { \
+    mask |= (Bit);                                                          \
+  }
 
 }  // namespace detail
 
@@ -345,18 +349,20 @@ class TypeBuilder {
   template <class Self>                                                                                            \
   static constexpr ::platform::HookMask DeclaredHooks() {                                                          \
     using Root = ::platform::Component;                                                                            \
-    return DUOSCOPE_DETAIL_HOOK_BIT(Self, OnPhysicsStep, void (Root::*)(), ::platform::hooks::kPhysicsStep) |      \
-           DUOSCOPE_DETAIL_HOOK_BIT(Self, OnFrame, void (Root::*)(), ::platform::hooks::kFrame) |                  \
-           DUOSCOPE_DETAIL_HOOK_BIT(Self, OnAfterFrame, void (Root::*)(), ::platform::hooks::kAfterFrame) |        \
-           DUOSCOPE_DETAIL_HOOK_BIT(Self, OnTriggerEnter, void (Root::*)(::platform::Collider&),                   \
-                                    ::platform::hooks::kTriggerEnter) |                                            \
-           DUOSCOPE_DETAIL_HOOK_BIT(Self, OnTriggerStay, void (Root::*)(::platform::Collider&),                    \
-                                    ::platform::hooks::kTriggerStay) |                                             \
-           DUOSCOPE_DETAIL_HOOK_BIT(Self, OnTriggerExit, void (Root::*)(::platform::Collider&),                    \
-                                    ::platform::hooks::kTriggerExit) |                                             \
-           DUOSCOPE_DETAIL_HOOK_BIT(Self, OnPointerPress, void (Root::*)(), ::platform::hooks::kPointerPress) |    \
-           DUOSCOPE_DETAIL_HOOK_BIT(Self, OnPointerDrag, void (Root::*)(), ::platform::hooks::kPointerDrag) |      \
-           DUOSCOPE_DETAIL_HOOK_BIT(Self, OnPointerRelease, void (Root::*)(), ::platform::hooks::kPointerRelease); \
+    ::platform::HookMask mask = 0;                                                                                 \
+    DUOSCOPE_DETAIL_HOOK_BIT(Self, OnPhysicsStep, void (Root::*)(), ::platform::hooks::kPhysicsStep)               \
+    DUOSCOPE_DETAIL_HOOK_BIT(Self, OnFrame, void (Root::*)(), ::platform::hooks::kFrame)                           \
+    DUOSCOPE_DETAIL_HOOK_BIT(Self, OnAfterFrame, void (Root::*)(), ::platform::hooks::kAfterFrame)                 \
+    DUOSCOPE_DETAIL_HOOK_BIT(Self, OnTriggerEnter, void (Root::*)(::platform::Collider&),                          \
+                             ::platform::hooks::kTriggerEnter)                                                     \
+    DUOSCOPE_DETAIL_HOOK_BIT(Self, OnTriggerStay, void (Root::*)(::platform::Collider&),                           \
+                             ::platform::hooks::kTriggerStay)                                                      \
+    DUOSCOPE_DETAIL_HOOK_BIT(Self, OnTriggerExit, void (Root::*)(::platform::Collider&),                           \
+                             ::platform::hooks::kTriggerExit)                                                      \
+    DUOSCOPE_DETAIL_HOOK_BIT(Self, OnPointerPress, void (Root::*)(), ::platform::hooks::kPointerPress)             \
+    DUOSCOPE_DETAIL_HOOK_BIT(Self, OnPointerDrag, void (Root::*)(), ::platform::hooks::kPointerDrag)               \
+    DUOSCOPE_DETAIL_HOOK_BIT(Self, OnPointerRelease, void (Root::*)(), ::platform::hooks::kPointerRelease)         \
+    return mask;                                                                                                   \
   }
 
 /// Defines the reflection record of a component class; place it in its .cpp.

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 
 #include "engine/core/Destruction.h"
 
@@ -67,10 +69,13 @@ Object::Object() : _id(engine::ObjectTable::Instance().Register(this)) {}
 Object::~Object() { engine::ObjectTable::Instance().Release(_id); }
 
 std::string_view Object::TypeName() const {
-  // Classes with reflection records override this with their own name.
-  static thread_local std::string last;
-  last = engine::DemangledTypeName(typeid(*this).name());
-  return last;
+  // Classes with reflection records override this with their own name; the
+  // others get their demangled C++ name, kept for the life of the process.
+  static std::unordered_map<std::type_index, std::string> names;
+  const std::type_index type(typeid(*this));
+  auto it = names.find(type);
+  if (it == names.end()) it = names.emplace(type, engine::DemangledTypeName(type.name())).first;
+  return it->second;
 }
 
 void Destroy(Object* object, float delaySeconds) {
