@@ -1,5 +1,5 @@
 // A steady frame of a scene with 1,000 scene objects and 2,000 components whose
-// hooks do nothing. Reports the time per frame and the heap allocations made
+// hooks (physics step, frame, after frame) do nothing. Reports the time per frame and the heap allocations made
 // during steady frames (the goal is none).
 
 #include <benchmark/benchmark.h>
@@ -39,13 +39,16 @@ void Idle::Reflect(platform::TypeBuilder<Idle>&) {}
 
 void SteadyFrame(benchmark::State& state) {
   engine::World world;
-  // 1,000 objects in a shallow tree, each with a transform and an Idle: 2,000 components.
+  // 1,000 objects in a shallow tree, each with two Idle components (2,000
+  // components with hooks) besides its transform.
+  auto populate = [](platform::SceneObject& object) {
+    object.AddComponent<Idle>();
+    object.AddComponent<Idle>();
+  };
   for (int i = 0; i < 100; ++i) {
     platform::SceneObject& root = platform::SceneObject::Create("root");
-    root.AddComponent<Idle>();
-    for (int j = 0; j < 9; ++j) {
-      platform::SceneObject::Create("child", &root.GetTransform()).AddComponent<Idle>();
-    }
+    populate(root);
+    for (int j = 0; j < 9; ++j) populate(platform::SceneObject::Create("child", &root.GetTransform()));
   }
   world.StepFrames(10);  // starts everything and settles the lists
 

@@ -114,12 +114,12 @@ class Component : public Object {
   friend struct ComponentAccess;
   void OnObjectDestroyed() override;
 
-  SceneObject* _sceneObject = nullptr;
   HookMask _hooks = 0;
   bool _enabled = true;
   bool _activeAndEnabled = false;
   bool _started = false;
   bool _pendingStart = false;
+  SceneObject* _sceneObject = nullptr;
 };
 
 }  // namespace platform

@@ -93,10 +93,12 @@ class Object {
  private:
   friend void Destroy(Object*, float);
   friend struct ObjectAccess;
-  std::string _name;
-  HideFlags _hideFlags = HideFlags::None;
+  // The small fields first: the frame passes read `_destroyed` and the
+  // component flags that follow, and they should share a cache line.
   ObjectId _id;
+  HideFlags _hideFlags = HideFlags::None;
   bool _destroyed = false;
+  std::string _name;
 };
 
 /// Destroys an object now (delay 0) or after `delaySeconds` of game time.

@@ -73,16 +73,16 @@ void World::Step(double measuredDuration) {
 
   for (int i = 0; i < clock.physicsSteps; ++i) {
     _inPhysicsStep = true;
-    RunPass(_physicsStepList, platform::hooks::kPhysicsStep);
+    RunPass<platform::hooks::kPhysicsStep>(_physicsStepList);
     for (WorldSystem* system : _systems) system->PhysicsStep(PhysicsStepDuration());
     _inPhysicsStep = false;
   }
   for (WorldSystem* system : _systems) system->PointerEvents();
 
-  RunPass(_frameList, platform::hooks::kFrame);
+  RunPass<platform::hooks::kFrame>(_frameList);
   StepRoutines();
   for (WorldSystem* system : _systems) system->AfterRoutines();
-  RunPass(_afterFrameList, platform::hooks::kAfterFrame);
+  RunPass<platform::hooks::kAfterFrame>(_afterFrameList);
 
   for (WorldSystem* system : _systems) system->PlaceCameras();
   for (WorldSystem* system : _systems) system->Render();
@@ -133,22 +133,19 @@ void World::StartPending() {
   }
 }
 
-void World::RunPass(std::vector<Component*>& list, platform::HookMask hook) {
+template <platform::HookMask Hook>
+void World::RunPass(std::vector<Component*>& list) {
   // Components added during the pass wait for the next one: they have not started.
   const size_t count = list.size();
   for (size_t i = 0; i < count; ++i) {
     Component* component = list[i];
     if (!component->IsActiveAndEnabled() || !ComponentAccess::Started(*component)) continue;
-    switch (hook) {
-      case platform::hooks::kPhysicsStep:
-        Guard(*component, "physics step", [&] { ComponentAccess::PhysicsStep(*component); });
-        break;
-      case platform::hooks::kFrame:
-        Guard(*component, "frame", [&] { ComponentAccess::Frame(*component); });
-        break;
-      default:
-        Guard(*component, "after frame", [&] { ComponentAccess::AfterFrame(*component); });
-        break;
+    if constexpr (Hook == platform::hooks::kPhysicsStep) {
+      Guard(*component, "physics step", [&] { ComponentAccess::PhysicsStep(*component); });
+    } else if constexpr (Hook == platform::hooks::kFrame) {
+      Guard(*component, "frame", [&] { ComponentAccess::Frame(*component); });
+    } else {
+      Guard(*component, "after frame", [&] { ComponentAccess::AfterFrame(*component); });
     }
   }
 }

@@ -127,7 +127,8 @@ class World {
 
   void LoadRequestedScene();
   void StartPending();
-  void RunPass(std::vector<platform::Component*>& list, platform::HookMask hook);
+  template <platform::HookMask Hook>
+  void RunPass(std::vector<platform::Component*>& list);
   void StepRoutines();
   /// Resumes a routine until its next wait; false when it has finished.
   bool Resume(RunningRoutine& routine);
