@@ -2,10 +2,12 @@
 // The engine core that the game sees: objects and handles, scene objects,
 // components, time, layers, routines, input, the log and random numbers.
 
+#include "platform/application.h"
 #include "platform/component.h"
 #include "platform/input.h"
 #include "platform/layers.h"
 #include "platform/log.h"
+#include "platform/mesh.h"
 #include "platform/object.h"
 #include "platform/random.h"
 #include "platform/reflection.h"
@@ -46,14 +48,5 @@ T* FindObjectOfType() {
 /// references into the copied hierarchy point at the copies. The copies get
 /// their creation and enable hooks after the whole copy is built.
 SceneObject& Instantiate(const SceneObject& original, Transform* parent = nullptr);
-
-/// Scene loading by build index.
-struct Scenes {
-  /// The build index of the current scene (-1 for a scene made in code).
-  static int ActiveBuildIndex();
-  /// Replaces the current scene with the scene at `buildIndex` at the start of
-  /// the next frame.
-  static void Load(int buildIndex);
-};
 
 }  // namespace platform

@@ -159,6 +159,9 @@ class Ref {
 /// Engine-managed object that belongs to no scene (the singletons live here).
 class DataObject : public Object {};
 
+/// Content the engine owns outside the scene: meshes, materials, textures.
+class Asset : public Object {};
+
 namespace detail {
 /// Hands a new data object to the engine, which owns it from then on.
 Object& AdoptDataObject(std::unique_ptr<Object> object);
@@ -167,14 +170,14 @@ Object& AdoptDataObject(std::unique_ptr<Object> object);
 void VisitDataObjects(bool (*visit)(Object&, void*), void* context);
 }  // namespace detail
 
-/// Creates a data object of type T, owned by the engine until destroyed.
+/// Creates a data object or an asset of type T, owned by the engine until destroyed.
 template <class T, class... Args>
-  requires std::is_base_of_v<DataObject, T>
+  requires std::is_base_of_v<DataObject, T> || std::is_base_of_v<Asset, T>
 T& CreateDataObject(Args&&... args) {
   return static_cast<T&>(detail::AdoptDataObject(std::make_unique<T>(std::forward<Args>(args)...)));
 }
 
-/// The first live data object of type T or derived, in creation order; null if none.
+/// The first live data object (or asset) of type T or derived, in creation order; null if none.
 template <class T>
 T* FindDataObject() {
   T* found = nullptr;

@@ -18,15 +18,4 @@ struct Time {
   static int FrameCount();
 };
 
-/// Application-wide settings.
-struct Application {
-  /// The frame rate the program aims at (-1: the platform's default).
-  static int TargetFrameRate();
-  static void SetTargetFrameRate(int framesPerSecond);
-  /// Whether the program runs inside an authoring editor (never, here).
-  static bool IsEditor() { return false; }
-  /// Whether this is a debug build.
-  static bool IsDebugBuild();
-};
-
 }  // namespace platform

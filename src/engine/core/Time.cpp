@@ -6,7 +6,6 @@ namespace platform {
 
 namespace {
 engine::World* W() { return engine::World::Current(); }
-int gTargetFrameRate = -1;
 }  // namespace
 
 float Time::SinceStart() { return W() ? static_cast<float>(W()->TimeSinceStart()) : 0.0f; }
@@ -17,16 +16,6 @@ float Time::CurrentStep() {
   return W()->InPhysicsStep() ? W()->PhysicsStepDuration() : W()->FrameDuration();
 }
 int Time::FrameCount() { return W() ? W()->FrameCount() : 0; }
-
-int Application::TargetFrameRate() { return gTargetFrameRate; }
-void Application::SetTargetFrameRate(int framesPerSecond) { gTargetFrameRate = framesPerSecond; }
-bool Application::IsDebugBuild() {
-#ifdef NDEBUG
-  return false;
-#else
-  return true;
-#endif
-}
 
 namespace {
 const InputState& Snapshot() {
@@ -47,10 +36,5 @@ bool Input::PointerWentUp() { return Snapshot().pointerWentUp; }
 Vector2 Input::WheelDelta() { return Snapshot().wheelDelta; }
 bool Input::GetKey(KeyCode key) { return Snapshot().keysHeld.test(static_cast<size_t>(key)); }
 const InputState& Input::State() { return Snapshot(); }
-
-int Scenes::ActiveBuildIndex() { return W() ? W()->ActiveBuildIndex() : -1; }
-void Scenes::Load(int buildIndex) {
-  if (W()) W()->RequestSceneLoad(buildIndex);
-}
 
 }  // namespace platform

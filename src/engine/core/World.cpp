@@ -29,12 +29,16 @@ World& RequireWorld() {
 World::World(WorldSettings settings) : _settings(settings) {
   if (_current) throw std::logic_error("a world is already running");
   _current = this;
+  _builtIn = MakeBuiltInSystems();
+  for (auto& system : _builtIn) AddSystem(*system);
 }
 
 World::~World() {
   ClearScene();
   for (auto& routine : _routines) routine.handle.destroy();
   _routines.clear();
+  _systems.clear();
+  _builtIn.clear();
   _current = nullptr;
 }
 

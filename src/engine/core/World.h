@@ -52,6 +52,10 @@ struct WorldSettings {
   ClockSettings clock;
 };
 
+/// The engine modules every world runs, in frame order (physics, scene
+/// content, tweens, cameras). Each module's folder defines its factory.
+std::vector<std::unique_ptr<WorldSystem>> MakeBuiltInSystems();
+
 class World {
  public:
   explicit World(WorldSettings settings = {});
@@ -71,6 +75,14 @@ class World {
   /// Systems are stepped in the order added; the world does not own them.
   void AddSystem(WorldSystem& system);
   void RemoveSystem(WorldSystem& system);
+  /// The first system of type T (built-in ones included), or null.
+  template <class T>
+  T* FindSystem() const {
+    for (WorldSystem* system : _systems) {
+      if (auto* typed = dynamic_cast<T*>(system)) return typed;
+    }
+    return nullptr;
+  }
 
   /// Builds the scene of a build index into the (empty) current scene.
   using SceneBuilder = std::function<void(int buildIndex)>;
@@ -140,6 +152,8 @@ class World {
   InputBackend* _inputBackend = nullptr;
   platform::InputState _input;
   std::vector<WorldSystem*> _systems;
+  // The engine's own modules, made by InstallBuiltInSystems; stepped first.
+  std::vector<std::unique_ptr<WorldSystem>> _builtIn;
   SceneBuilder _sceneBuilder;
   int _requestedScene = -1;
   int _activeBuildIndex = -1;

@@ -1,0 +1,95 @@
+#include "platform/mesh.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace platform {
+
+Mesh& Mesh::Create(std::string name) {
+  Mesh& mesh = CreateDataObject<Mesh>();
+  mesh.SetName(std::move(name));
+  return mesh;
+}
+
+void Mesh::SetVertices(std::vector<Vector3> vertices) {
+  _vertices = std::move(vertices);
+  Changed();
+}
+
+void Mesh::SetTriangles(std::vector<int32_t> triangles) {
+  if (triangles.size() % 3 != 0) {
+    throw std::invalid_argument("mesh " + Name() + ": " + std::to_string(triangles.size()) +
+                                " triangle indices is not a multiple of three");
+  }
+  for (size_t i = 0; i < triangles.size(); ++i) {
+    if (triangles[i] < 0 || static_cast<size_t>(triangles[i]) >= _vertices.size()) {
+      throw std::invalid_argument("mesh " + Name() + ": triangle index " + std::to_string(i) + " is " +
+                                  std::to_string(triangles[i]) + ", outside the " + std::to_string(_vertices.size()) +
+                                  " vertices");
+    }
+  }
+  _triangles = std::move(triangles);
+  Changed();
+}
+
+void Mesh::SetUv(std::vector<Vector2> uv) {
+  _uv = std::move(uv);
+  Changed();
+}
+
+void Mesh::SetNormals(std::vector<Vector3> normals) {
+  _normals = std::move(normals);
+  Changed();
+}
+
+void Mesh::SetTangents(std::vector<Vector4> tangents) {
+  _tangents = std::move(tangents);
+  Changed();
+}
+
+void Mesh::SetLocalBounds(const Bounds& bounds) {
+  _bounds = bounds;
+  Changed();
+}
+
+void Mesh::RecalculateBounds() {
+  if (_vertices.empty()) {
+    _bounds = Bounds{};
+  } else {
+    Vector3 lo = _vertices[0];
+    Vector3 hi = _vertices[0];
+    for (const Vector3& v : _vertices) {
+      lo = Vector3::Min(lo, v);
+      hi = Vector3::Max(hi, v);
+    }
+    _bounds.SetMinMax(lo, hi);
+  }
+  Changed();
+}
+
+void Mesh::RecalculateNormals() {
+  std::vector<Vector3> normals(_vertices.size());
+  for (size_t t = 0; t + 2 < _triangles.size(); t += 3) {
+    const Vector3& a = _vertices[_triangles[t]];
+    const Vector3& b = _vertices[_triangles[t + 1]];
+    const Vector3& c = _vertices[_triangles[t + 2]];
+    // Unnormalised: the cross product's length weights by the triangle's area.
+    const Vector3 face = Vector3::Cross(b - a, c - a);
+    for (int k = 0; k < 3; ++k) normals[_triangles[t + k]] += face;
+  }
+  for (Vector3& n : normals) n = n.Normalized();
+  _normals = std::move(normals);
+  Changed();
+}
+
+void Mesh::Clear() {
+  _vertices.clear();
+  _triangles.clear();
+  _uv.clear();
+  _normals.clear();
+  _tangents.clear();
+  _bounds = Bounds{};
+  Changed();
+}
+
+}  // namespace platform

@@ -1,0 +1,68 @@
+#pragma once
+// Meshes: vertex positions, triangles and their per-vertex attributes.
+//
+// Winding: a triangle's front face is the side from which its vertices run
+// clockwise; its normal, cross(b - a, c - a), points to that side.
+// Every change bumps Version(), so users that derive data from a mesh (the
+// physics hierarchy, the GPU copy) know when to rebuild it.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/object.h"
+
+namespace platform {
+
+class Mesh final : public Asset {
+ public:
+  Mesh() { SetName("Mesh"); }
+  /// Creates an empty mesh owned by the engine.
+  static Mesh& Create(std::string name = "Mesh");
+
+  const std::vector<Vector3>& Vertices() const { return _vertices; }
+  void SetVertices(std::vector<Vector3> vertices);
+  /// Vertex indices, three per triangle.
+  const std::vector<int32_t>& Triangles() const { return _triangles; }
+  /// Throws std::invalid_argument when the count is not a multiple of three or
+  /// an index is outside the vertices; the mesh is then unchanged.
+  void SetTriangles(std::vector<int32_t> triangles);
+  int TriangleCount() const { return static_cast<int>(_triangles.size() / 3); }
+
+  /// Texture coordinates, one per vertex (or none).
+  const std::vector<Vector2>& Uv() const { return _uv; }
+  void SetUv(std::vector<Vector2> uv);
+  const std::vector<Vector3>& Normals() const { return _normals; }
+  void SetNormals(std::vector<Vector3> normals);
+  /// Tangents with the bitangent sign in w.
+  const std::vector<Vector4>& Tangents() const { return _tangents; }
+  void SetTangents(std::vector<Vector4> tangents);
+
+  /// Bounds of the vertices in the mesh's own space, as last computed or set.
+  const Bounds& LocalBounds() const { return _bounds; }
+  void SetLocalBounds(const Bounds& bounds);
+  /// Recomputes the bounds from the vertices (empty at the origin without any).
+  void RecalculateBounds();
+  /// Recomputes vertex normals from the triangles, weighted by their area.
+  void RecalculateNormals();
+  /// Removes every vertex, triangle and attribute.
+  void Clear();
+
+  /// Increases with every change.
+  uint64_t Version() const { return _version; }
+
+  std::string_view TypeName() const override { return "Mesh"; }
+
+ private:
+  void Changed() { ++_version; }
+  std::vector<Vector3> _vertices;
+  std::vector<int32_t> _triangles;
+  std::vector<Vector2> _uv;
+  std::vector<Vector3> _normals;
+  std::vector<Vector4> _tangents;
+  Bounds _bounds;
+  uint64_t _version = 1;
+};
+
+}  // namespace platform
