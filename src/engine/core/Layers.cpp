@@ -6,17 +6,21 @@
 namespace platform {
 namespace {
 
-std::array<std::string, Layers::kCount>& Table() {
-  static std::array<std::string, Layers::kCount> table = [] {
-    std::array<std::string, Layers::kCount> t;
-    t[0] = "Default";
-    t[2] = "Ignore Raycast";
-    t[5] = "UI";
-    t[8] = "Cam1";
-    t[9] = "Cam2";
-    t[10] = "Hidden";
-    return t;
-  }();
+using LayerTable = std::array<std::string, Layers::kCount>;
+
+LayerTable DefaultTable() {
+  LayerTable t;
+  t[0] = "Default";
+  t[2] = "Ignore Raycast";
+  t[5] = "UI";
+  t[8] = "Cam1";
+  t[9] = "Cam2";
+  t[10] = "Hidden";
+  return t;
+}
+
+LayerTable& Table() {
+  static LayerTable table = DefaultTable();
   return table;
 }
 
@@ -50,15 +54,6 @@ void Layers::SetLayerName(int32_t layer, std::string name) {
   Table()[layer] = std::move(name);
 }
 
-void Layers::ResetToDefaults() {
-  auto& table = Table();
-  table = {};
-  table[0] = "Default";
-  table[2] = "Ignore Raycast";
-  table[5] = "UI";
-  table[8] = "Cam1";
-  table[9] = "Cam2";
-  table[10] = "Hidden";
-}
+void Layers::ResetToDefaults() { Table() = DefaultTable(); }
 
 }  // namespace platform
