@@ -20,6 +20,9 @@ class Mesh final : public Asset {
   Mesh() { SetName("Mesh"); }
   /// Creates an empty mesh owned by the engine.
   static Mesh& Create(std::string name = "Mesh");
+  /// Creates an engine-owned copy of every vertex, triangle, attribute and the
+  /// bounds of `source`, named after it with " Instance" appended.
+  static Mesh& CreateCopy(const Mesh& source);
 
   const std::vector<Vector3>& Vertices() const { return _vertices; }
   void SetVertices(std::vector<Vector3> vertices);

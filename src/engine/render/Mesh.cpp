@@ -11,6 +11,17 @@ Mesh& Mesh::Create(std::string name) {
   return mesh;
 }
 
+Mesh& Mesh::CreateCopy(const Mesh& source) {
+  Mesh& copy = Create(source.Name() + " Instance");
+  copy._vertices = source._vertices;
+  copy._triangles = source._triangles;
+  copy._uv = source._uv;
+  copy._normals = source._normals;
+  copy._tangents = source._tangents;
+  copy._bounds = source._bounds;
+  return copy;
+}
+
 void Mesh::SetVertices(std::vector<Vector3> vertices) {
   _vertices = std::move(vertices);
   Changed();

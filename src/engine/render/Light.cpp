@@ -1,0 +1,16 @@
+#include "platform/render/light.h"
+
+namespace platform {
+
+DUOSCOPE_DEFINE_COMPONENT(Light)
+
+void Light::Reflect(TypeBuilder<Light>& type) {
+  type.Field("type", &Light::type)
+      .Field("color", &Light::color)
+      .Field("intensity", &Light::intensity)
+      .Field("cullingMask", &Light::cullingMask);
+}
+
+Vector3 Light::Direction() const { return GetTransform().Forward(); }
+
+}  // namespace platform

@@ -1,0 +1,17 @@
+#include "platform/render/renderer.h"
+
+namespace platform {
+
+DUOSCOPE_DEFINE_COMPONENT(MeshRenderer)
+
+void MeshRenderer::Reflect(TypeBuilder<MeshRenderer>& /*type*/) {}
+
+Bounds MeshRenderer::Bounds() const {
+  const Transform& transform = GetTransform();
+  const MeshFilter* filter = GetComponent<MeshFilter>();
+  const platform::Mesh* mesh = filter ? filter->SharedMesh() : nullptr;
+  if (!mesh) return platform::Bounds(transform.Position(), Vector3::Zero());
+  return TransformBounds(mesh->LocalBounds(), transform.LocalToWorldMatrix());
+}
+
+}  // namespace platform
