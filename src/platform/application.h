@@ -1,5 +1,11 @@
 #pragma once
-// Application-wide settings and scene loading by build index.
+// Application-wide settings, scene loading by build index, and the start-up
+// hooks that run once before the first scene loads.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -10,8 +16,10 @@ struct Application {
   static void SetTargetFrameRate(int framesPerSecond);
   /// Whether the program runs inside an authoring editor (never, here).
   static bool IsEditor() { return false; }
-  /// Whether this is a debug build.
+  /// Whether this is a debug build: the build's own answer unless overridden.
   static bool IsDebugBuild();
+  /// Overrides IsDebugBuild (nullopt: back to the build's own answer).
+  static void SetDebugBuildOverride(std::optional<bool> isDebugBuild);
 };
 
 /// Scene loading by build index.
@@ -19,8 +27,37 @@ struct Scenes {
   /// The build index of the current scene (-1 for a scene made in code).
   static int ActiveBuildIndex();
   /// Replaces the current scene with the scene at `buildIndex` at the start of
-  /// the next frame.
+  /// the next frame. With a build list set, an index outside it is logged and
+  /// ignored; without one, scenes are built in code and any index is passed on.
   static void Load(int buildIndex);
+
+  /// The scenes of the build, by name or path, in build-index order.
+  static const std::vector<std::string>& BuildList();
+  static void SetBuildList(std::vector<std::string> scenes);
+  static int SceneCountInBuild() { return static_cast<int>(BuildList().size()); }
+  /// The build index of a scene by its name or path, or -1.
+  static int BuildIndexOf(std::string_view scene);
+  /// The current scene's entry in the build list; empty when it has none.
+  static std::string ActiveSceneName();
+};
+
+/// Static operations that run once when the application starts, before the
+/// first scene loads. The program calls RunBeforeFirstScene.
+///
+/// Registering from a static initialiser (Registrar) works only when the
+/// linker keeps that file: a file of a static library that nothing refers to
+/// is left out.
+struct StartupHooks {
+  using Hook = void (*)();
+  /// Adds a hook; a hook registered twice is kept once.
+  static void Register(Hook hook);
+  /// Runs, in registration order, each hook that has not run yet. A hook that
+  /// throws is logged and the others still run.
+  static void RunBeforeFirstScene();
+
+  struct Registrar {
+    explicit Registrar(Hook hook) { Register(hook); }
+  };
 };
 
 }  // namespace platform

@@ -1,0 +1,193 @@
+#pragma once
+// The on-screen interface: canvases, rectangle transforms, images, buttons
+// and the event system that finds the elements under a screen point.
+//
+// Layout: a RectTransform sits on a scene object beside its Transform and
+// places the object's rectangle inside its parent's rectangle (the parent
+// scene object's RectTransform, or the whole screen when there is none). A
+// canvas covers the screen. Rotation and scale of interface objects are not
+// applied. Screen rectangles are pixels from the bottom-left corner, y up.
+//
+// Draw order: under a canvas, an object is drawn before its children and
+// siblings in child order, so later elements lie on top. Canvases with a
+// higher sortingOrder lie above the others.
+//
+// Threading: main thread only, like everything in platform/.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/enum.h"
+#include "platform/math.h"
+#include "platform/reflection.h"
+#include "platform/scene.h"
+
+namespace platform {
+
+class Texture;
+
+/// The root of an interface layer, drawn over the cameras' views.
+class Canvas final : public Component {
+  DUOSCOPE_COMPONENT(Canvas, Component)
+ public:
+  enum class RenderMode : int32_t { ScreenSpaceOverlay = 0 };
+  DUOSCOPE_ENUM_NAMES(RenderMode, ScreenSpaceOverlay)
+
+  /// How the canvas is drawn: over the whole screen, after the cameras.
+  RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+  /// Canvases with a higher order are drawn (and hit) above the others.
+  int32_t sortingOrder = 0;
+
+  /// The live, active and enabled canvases without a canvas above them, in creation order.
+  static std::vector<Canvas*> RootCanvases();
+};
+
+/// The rectangle of an interface object within its parent's rectangle.
+class RectTransform final : public Component {
+  DUOSCOPE_COMPONENT(RectTransform, Component)
+ public:
+  /// The anchor corners, as fractions of the parent's rectangle.
+  Vector2 anchorMin{0.5f, 0.5f};
+  Vector2 anchorMax{0.5f, 0.5f};
+  /// The point the rectangle is placed by, as fractions of its own size.
+  Vector2 pivot{0.5f, 0.5f};
+  /// The size beyond the distance between the anchors.
+  Vector2 sizeDelta{100.0f, 100.0f};
+
+  /// The pivot's offset from the anchor reference point, in pixels.
+  Vector2 AnchoredPosition() const { return _anchoredPosition; }
+  void SetAnchoredPosition(Vector2 position) { _anchoredPosition = position; }
+
+  /// The rect transform of the parent scene object, or null.
+  RectTransform* ParentRectTransform() const;
+  /// The rectangle in its own space, whose origin is the pivot.
+  platform::Rect Rect() const;
+  /// The rectangle in the parent's space (the parent rect's own space, or
+  /// screen pixels without a parent rect).
+  platform::Rect RectInParent() const;
+  /// The rectangle on the screen, in pixels.
+  platform::Rect ScreenRect() const;
+
+ private:
+  /// The canvas on this object, when it sizes this rect to the screen.
+  bool CoversScreen() const;
+  Vector2 _anchoredPosition;
+};
+
+/// An interface element that draws and can be hit by the pointer.
+class Graphic : public Component {
+  DUOSCOPE_COMPONENT(Graphic, Component)
+ public:
+  /// The tint of the element.
+  Color color = Color::White();
+  /// Whether the pointer ray cast reports this element.
+  bool raycastTarget = true;
+
+ protected:
+  Graphic() = default;
+};
+
+/// A coloured rectangle, optionally textured.
+class Image final : public Graphic {
+  DUOSCOPE_COMPONENT(Image, Graphic)
+ public:
+  Image() = default;
+  /// The texture drawn in the rectangle, tinted by color; none draws the colour alone.
+  Ref<Texture> sprite;
+};
+
+/// The click event of a button: listeners run in the order added.
+class ButtonClickedEvent {
+ public:
+  /// Adds a listener after the others.
+  void AddListener(std::function<void()> listener) { _listeners.push_back(std::move(listener)); }
+  void RemoveAllListeners() { _listeners.clear(); }
+  /// The number of listeners added.
+  int ListenerCount() const { return static_cast<int>(_listeners.size()); }
+  /// Calls every listener; listeners added meanwhile wait for the next call.
+  void Invoke();
+
+ private:
+  std::vector<std::function<void()>> _listeners;
+};
+
+/// A clickable element. The pointer reaches it through a graphic on its object
+/// (or on a child), as the ray cast reports graphics.
+class Button final : public Component {
+  DUOSCOPE_COMPONENT(Button, Component)
+ public:
+  Button() = default;
+  /// Whether clicks reach the listeners.
+  bool interactable = true;
+
+  /// The event that a click invokes.
+  ButtonClickedEvent& OnClick() { return _onClick; }
+  /// Invokes the click event when the button is active, enabled and interactable.
+  void Click();
+
+ private:
+  ButtonClickedEvent _onClick;
+};
+
+class EventSystem;
+
+/// The record of a pointer for the interface: where it is on the screen.
+struct PointerEventData {
+  explicit PointerEventData(EventSystem* system = nullptr);
+  /// The event system the record was made for (absent if none was current).
+  Ref<EventSystem> eventSystem;
+  /// Screen position in pixels.
+  Vector2 position;
+  /// Where the primary button last went down.
+  Vector2 pressPosition;
+  /// Movement since the previous frame.
+  Vector2 delta;
+};
+
+/// One interface element under a screen point.
+struct RaycastResult {
+  /// The element's scene object (its tag is the element's tag).
+  Ref<SceneObject> sceneObject;
+  /// The graphic that was hit.
+  Ref<Graphic> graphic;
+  /// Draw position within its canvas: higher lies on top.
+  int32_t depth = 0;
+  /// The sorting order of the element's canvas.
+  int32_t sortingOrder = 0;
+  /// The screen point that was cast.
+  Vector2 screenPosition;
+};
+
+/// Routes the pointer to the interface: ray casts and button clicks.
+class EventSystem final : public Component {
+  DUOSCOPE_COMPONENT(EventSystem, Component)
+ public:
+  EventSystem() = default;
+
+  /// The event system enabled last that is still enabled, or null.
+  static EventSystem* Current();
+
+  /// Pixels the pointer must move before a press counts as a drag.
+  int32_t PixelDragThreshold() const { return _pixelDragThreshold; }
+  void SetPixelDragThreshold(int32_t pixels) { _pixelDragThreshold = pixels; }
+
+  /// Replaces `results` with the raycast-target graphics under
+  /// `data.position` on active canvases, topmost first.
+  void RaycastAll(const PointerEventData& data, std::vector<RaycastResult>& results) const;
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+  /// A press and release of the primary pointer over the same button clicks it.
+  void OnFrame() override;
+
+ private:
+  Button* ButtonUnderPointer();
+  int32_t _pixelDragThreshold = 10;
+  Ref<Button> _pressed;
+  std::vector<RaycastResult> _hits;
+};
+
+}  // namespace platform
