@@ -79,7 +79,9 @@ TEST_P(HighlightTable, HighlightEffectAndResolutionFollowThePartsLayer) {
   }
   part.Select();
   EXPECT_EQ(ShaderOf(part), c.highlightsCounterpart ? "Duoscope/Lit" : "Custom/Rainbow");
-  if (other) EXPECT_EQ(ShaderOf(*other), c.highlightsCounterpart ? "Custom/Rainbow" : "Duoscope/Lit");
+  if (other) {
+    EXPECT_EQ(ShaderOf(*other), c.highlightsCounterpart ? "Custom/Rainbow" : "Duoscope/Lit");
+  }
   const auto effects = Effects();
   ASSERT_EQ(effects.size(), 1u);
   EXPECT_EQ(effects[0]->Layer(), Layer("Cam2"));
@@ -88,7 +90,9 @@ TEST_P(HighlightTable, HighlightEffectAndResolutionFollowThePartsLayer) {
 
   Frames(181);
   EXPECT_EQ(part.GetSceneObject().Layer(), Layer(c.layerAfter));
-  if (other) EXPECT_EQ(other->GetSceneObject().Layer(), Layer(c.counterpartLayerAfter));
+  if (other) {
+    EXPECT_EQ(other->GetSceneObject().Layer(), Layer(c.counterpartLayerAfter));
+  }
   EXPECT_EQ(probe.selected.size(), 1u);
 }
 

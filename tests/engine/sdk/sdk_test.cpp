@@ -68,13 +68,19 @@ TEST_F(Sdks, TheSocialStandInCanBeInitialisedAlreadyOrFail) {
     Calls events;
     int activations;
   };
+  // Built field by field: GCC 12 misreads designated initialisers of these
+  // settings (their strings) inside an array as uninitialised.
+  auto settings = [](bool alreadyInitialized, bool failInitialization, bool completeInitAtOnce) {
+    engine::LocalSocialSdkSettings s;
+    s.alreadyInitialized = alreadyInitialized;
+    s.failInitialization = failInitialization;
+    s.completeInitAtOnce = completeInitAtOnce;
+    return s;
+  };
   const Case cases[] = {
-      {{.alreadyInitialized = true}, {"IsInitialized", "ActivateApp"}, {}, 1},
-      {{.failInitialization = true, .completeInitAtOnce = true},
-       {"IsInitialized", "Init", "IsInitialized"},
-       {"failed", "requested"},
-       0},
-      {{.completeInitAtOnce = true}, {"IsInitialized", "Init", "IsInitialized", "ActivateApp"}, {"requested"}, 1},
+      {settings(true, false, false), {"IsInitialized", "ActivateApp"}, {}, 1},
+      {settings(false, true, true), {"IsInitialized", "Init", "IsInitialized"}, {"failed", "requested"}, 0},
+      {settings(false, false, true), {"IsInitialized", "Init", "IsInitialized", "ActivateApp"}, {"requested"}, 1},
   };
   for (const Case& c : cases) {
     LocalSocialSdk sdk(c.settings);
@@ -96,10 +102,17 @@ TEST_F(Sdks, TheAnalyticsStandInRecordsItsInitialisation) {
     bool initialised;
     const char* line;
   };
+  auto settings = [](const char* appKey, bool alreadyInitialized, bool failInitialization) {
+    engine::LocalAnalyticsSdkSettings s;
+    s.appKey = appKey;
+    s.alreadyInitialized = alreadyInitialized;
+    s.failInitialization = failInitialization;
+    return s;
+  };
   const Case cases[] = {
-      {{.appKey = "from-settings"}, true, "LocalAnalyticsSdk: initialised"},
-      {{.alreadyInitialized = true}, true, "LocalAnalyticsSdk: Initialize (already initialised)"},
-      {{.failInitialization = true}, false, "LocalAnalyticsSdk: initialisation failed"},
+      {settings("from-settings", false, false), true, "LocalAnalyticsSdk: initialised"},
+      {settings("", true, false), true, "LocalAnalyticsSdk: Initialize (already initialised)"},
+      {settings("", false, true), false, "LocalAnalyticsSdk: initialisation failed"},
   };
   for (const Case& c : cases) {
     LocalAnalyticsSdk sdk(c.settings);
