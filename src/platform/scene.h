@@ -22,6 +22,12 @@
 
 namespace platform {
 
+namespace detail {
+/// Increases whenever any transform's placement changes, so that derived data
+/// (the physics module's world shapes) knows at once when to catch up.
+uint64_t PlacementVersion();
+}  // namespace detail
+
 /// Placement of a scene object: local position, rotation and scale under its
 /// parent, and the world placement derived from them.
 class Transform final : public Component {

@@ -6,6 +6,12 @@
 
 namespace platform {
 
+namespace {
+uint64_t gPlacementVersion = 1;
+}  // namespace
+
+uint64_t detail::PlacementVersion() { return gPlacementVersion; }
+
 DUOSCOPE_DEFINE_COMPONENT(Transform)
 
 void Transform::Reflect(TypeBuilder<Transform>& type) {
@@ -148,6 +154,7 @@ void Transform::LookAt(const Vector3& target, const Vector3& worldUp) {
 
 void Transform::MarkChanged() {
   _hasChanged = true;
+  ++gPlacementVersion;
   if (!IsAttached()) return;
   for (const auto& child : GetSceneObject().Children()) child->GetTransform().MarkChanged();
 }

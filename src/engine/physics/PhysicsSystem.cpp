@@ -1,6 +1,577 @@
-// Placeholder until the module's frame work exists.
-#include "engine/core/World.h"
+#include "engine/physics/PhysicsSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Access.h"
 
 namespace engine {
-std::unique_ptr<WorldSystem> MakePhysicsSystem() { return nullptr; }
+
+using platform::Collider;
+using platform::ColliderAccess;
+using platform::ComponentAccess;
+using platform::RaycastHit;
+
+PhysicsSystem* PhysicsSystem::_current = nullptr;
+
+std::unique_ptr<WorldSystem> MakePhysicsSystem() { return std::make_unique<PhysicsSystem>(); }
+
+namespace {
+
+// The scene tree is rebuilt after this many refits, which loosen it.
+constexpr int kRefitsPerRebuild = 64;
+
+bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+Vector3 Abs(const Vector3& v) { return {std::abs(v.x), std::abs(v.y), std::abs(v.z)}; }
+uint64_t Key(platform::ObjectId id) { return (static_cast<uint64_t>(id.index) << 32) | id.generation; }
+
+Aabb BoundsOf(const Obb& box) {
+  Vector3 extent;
+  for (int i = 0; i < 3; ++i) extent += Abs(box.axis[i]) * box.half[i];
+  return {box.center - extent, box.center + extent};
+}
+
+bool ShapesTouch(const WorldShape& a, const WorldShape& b) {
+  using K = ShapeKind;
+  if (!a.bounds.Overlaps(b.bounds)) return false;
+  switch (a.kind) {
+    case K::Box:
+      if (b.kind == K::Box) return OverlapObbObb(a.box, b.box);
+      if (b.kind == K::Sphere) return OverlapObbSphere(a.box, b.sphere);
+      if (b.kind == K::Mesh) return b.mesh->Overlaps(a.box, b.toWorld, b.toLocal);
+      return false;
+    case K::Sphere:
+      if (b.kind == K::Box) return OverlapObbSphere(b.box, a.sphere);
+      if (b.kind == K::Sphere) return OverlapSphereSphere(a.sphere, b.sphere);
+      if (b.kind == K::Mesh) return b.mesh->Overlaps(a.sphere, b.toWorld, b.toLocal);
+      return false;
+    case K::Mesh:
+      // Two triangle soups: not supported, as in most engines; they never touch.
+      if (b.kind == K::Box) return a.mesh->Overlaps(b.box, a.toWorld, a.toLocal);
+      if (b.kind == K::Sphere) return a.mesh->Overlaps(b.sphere, a.toWorld, a.toLocal);
+      return false;
+    case K::None:
+      return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+// >>shapes
+
+void ComputeWorldShape(const Collider& collider, const platform::Matrix4x4& m, WorldShape& shape) {
+  shape.kind = ShapeKind::None;
+  const Affine placement = Affine::From(m);
+  if (!Finite(placement.column[0]) || !Finite(placement.column[1]) || !Finite(placement.column[2]) ||
+      !Finite(placement.translation)) {
+    return;
+  }
+  const Vector3 scale{placement.column[0].Magnitude(), placement.column[1].Magnitude(),
+                      placement.column[2].Magnitude()};
+  switch (collider.GetShape()) {
+    case Collider::Shape::Box: {
+      const auto& box = static_cast<const platform::BoxCollider&>(collider);
+      const platform::Quaternion rotation = collider.GetTransform().Rotation();
+      shape.box.center = placement.Point(box.Center());
+      shape.box.half = Vector3::Scale(Abs(box.Size()) * 0.5f, scale);
+      shape.box.axis[0] = rotation * Vector3::Right();
+      shape.box.axis[1] = rotation * Vector3::Up();
+      shape.box.axis[2] = rotation * Vector3::Forward();
+      const Vector3 h = shape.box.half;
+      if (!Finite(h) || !Finite(shape.box.center) || !(h.x > 0.0f || h.y > 0.0f || h.z > 0.0f)) return;
+      shape.bounds = BoundsOf(shape.box);
+      shape.kind = ShapeKind::Box;
+      return;
+    }
+    case Collider::Shape::Sphere: {
+      const auto& sphere = static_cast<const platform::SphereCollider&>(collider);
+      // Non-uniform scale: the sphere stays a sphere, sized by the largest axis.
+      shape.sphere.center = placement.Point(sphere.Center());
+      shape.sphere.radius = std::abs(sphere.Radius()) * std::max(scale.x, std::max(scale.y, scale.z));
+      const float r = shape.sphere.radius;
+      if (!(r > 0.0f) || !std::isfinite(r) || !Finite(shape.sphere.center)) return;
+      shape.bounds = {shape.sphere.center - Vector3{r, r, r}, shape.sphere.center + Vector3{r, r, r}};
+      shape.kind = ShapeKind::Sphere;
+      return;
+    }
+    case Collider::Shape::Mesh: {
+      const platform::Mesh* mesh = static_cast<const platform::MeshCollider&>(collider).SharedMesh().Get();
+      if (!mesh) return;
+      shape.mesh = MeshBvh::Acquire(*mesh);
+      shape.toWorld = placement;
+      if (shape.mesh->Empty() || !placement.Inverse(shape.toLocal)) return;
+      const Aabb local = shape.mesh->Bounds();
+      const Vector3 center = local.Center();
+      const Vector3 extent = (local.hi - local.lo) * 0.5f;
+      Vector3 worldExtent;
+      for (int i = 0; i < 3; ++i) worldExtent += Abs(placement.column[i]) * extent[i];
+      const Vector3 worldCenter = placement.Point(center);
+      shape.bounds = {worldCenter - worldExtent, worldCenter + worldExtent};
+      shape.kind = ShapeKind::Mesh;
+      return;
+    }
+  }
+}
+
+// >>life
+
+PhysicsSystem::PhysicsSystem() { _current = this; }
+
+PhysicsSystem::~PhysicsSystem() {
+  for (Proxy& proxy : _proxies) {
+    if (proxy.collider) ColliderAccess::Slot(*proxy.collider) = -1;
+  }
+  if (_current == this) _current = nullptr;
+}
+
+void PhysicsSystem::SceneUnloading() {
+  // The scene is going away as a whole: its contacts end without notices.
+  _unloading = true;
+  _contacts.clear();
+  Touch();
+}
+
+void PhysicsSystem::AddCollider(Collider& collider) {
+  int32_t& slot = ColliderAccess::Slot(collider);
+  if (slot >= 0) return;
+  if (!_freeSlots.empty()) {
+    slot = _freeSlots.back();
+    _freeSlots.pop_back();
+  } else {
+    slot = static_cast<int32_t>(_proxies.size());
+    _proxies.emplace_back();
+  }
+  Proxy& proxy = _proxies[slot];
+  proxy = Proxy{};
+  proxy.collider = &collider;
+  proxy.object = &collider.GetSceneObject();
+  _membershipChanged = true;
+  Touch();
+}
+
+void PhysicsSystem::RemoveCollider(Collider& collider) {
+  int32_t& slot = ColliderAccess::Slot(collider);
+  if (slot < 0 || slot >= static_cast<int32_t>(_proxies.size())) return;
+  _proxies[slot] = Proxy{};
+  _freeSlots.push_back(slot);
+  slot = -1;
+  _membershipChanged = true;
+  Touch();
+}
+
+void PhysicsSystem::ColliderDisabled(Collider& collider) {
+  _membershipChanged = true;
+  Touch();
+  if (_unloading) return;
+  // Take the pairs out first: the exit hooks may touch the contact list.
+  const uint64_t key = Key(collider.Id());
+  std::vector<Contact> ended;
+  std::erase_if(_contacts, [&](const Contact& c) {
+    if (c.keyA != key && c.keyB != key) return false;
+    ended.push_back(c);
+    return true;
+  });
+  for (const Contact& contact : ended) Send(contact, Notice::Exit);
+}
+
+void PhysicsSystem::AddBody(platform::Rigidbody& body) {
+  _bodies.push_back(&body);
+  _bodiesChanged = true;
+  Touch();
+}
+
+void PhysicsSystem::RemoveBody(platform::Rigidbody& body) {
+  std::erase(_bodies, &body);
+  _bodiesChanged = true;
+  Touch();
+}
+
+// >>keeping up with the scene
+
+void PhysicsSystem::Sync(bool force) {
+  // Any move of any transform also brings the colliders up to date, so a
+  // query right after a move sees it.
+  const uint64_t placement = platform::detail::PlacementVersion();
+  if (!force && _syncedEpoch == _epoch && _syncedPlacement == placement) return;
+  _syncedEpoch = _epoch;
+  _syncedPlacement = placement;
+  bool membership = _membershipChanged;
+  bool moved = false;
+  for (Proxy& proxy : _proxies) {
+    Collider* collider = proxy.collider;
+    if (!collider) continue;
+    const bool active = collider->IsActiveAndEnabled();
+    if (active != proxy.active) {
+      proxy.active = active;
+      proxy.fresh = true;
+      membership = true;
+    }
+    if (!active) continue;
+    const platform::Matrix4x4 m = collider->GetTransform().LocalToWorldMatrix();
+    bool changed = proxy.fresh || !(m == proxy.matrix) || proxy.shapeVersion != ColliderAccess::ShapeVersion(*collider);
+    if (collider->GetShape() == Collider::Shape::Mesh) {
+      const platform::Mesh* mesh = static_cast<platform::MeshCollider*>(collider)->SharedMesh().Get();
+      const platform::ObjectId meshId = mesh ? mesh->Id() : platform::ObjectId{};
+      const uint64_t version = mesh ? mesh->Version() : 0;
+      if (meshId != proxy.meshId || version != proxy.meshVersion) {
+        proxy.meshId = meshId;
+        proxy.meshVersion = version;
+        changed = true;
+      }
+    }
+    if (changed) {
+      const bool wasValid = proxy.shape.kind != ShapeKind::None;
+      ComputeWorldShape(*collider, m, proxy.shape);
+      proxy.matrix = m;
+      proxy.shapeVersion = ColliderAccess::ShapeVersion(*collider);
+      proxy.fresh = false;
+      moved = true;
+      if (wasValid != (proxy.shape.kind != ShapeKind::None) || !proxy.inTree) membership = true;
+    }
+    if (changed || _bodiesChanged) proxy.body = collider->AttachedRigidbody();
+  }
+  _bodiesChanged = false;
+  if (membership || _refits >= kRefitsPerRebuild) {
+    RebuildTree();
+  } else if (moved) {
+    for (size_t i = 0; i < _treeSlots.size(); ++i) _treeBoxes[i] = _proxies[_treeSlots[i]].shape.bounds;
+    _tree.Refit(_treeBoxes);
+    ++_refits;
+  }
+}
+
+void PhysicsSystem::RebuildTree() {
+  _membershipChanged = false;
+  _refits = 0;
+  _treeSlots.clear();
+  _treeBoxes.clear();
+  for (size_t slot = 0; slot < _proxies.size(); ++slot) {
+    Proxy& proxy = _proxies[slot];
+    proxy.inTree = proxy.collider && proxy.active && proxy.shape.kind != ShapeKind::None;
+    if (!proxy.inTree) continue;
+    _treeSlots.push_back(static_cast<uint32_t>(slot));
+    _treeBoxes.push_back(proxy.shape.bounds);
+  }
+  _tree.Build(_treeBoxes, 2);
+  _leafSlots.resize(_treeSlots.size());
+  for (size_t i = 0; i < _leafSlots.size(); ++i) _leafSlots[i] = _treeSlots[_tree.Order()[i]];
+}
+
+// >>queries
+
+bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int32_t mask,
+                            RaycastHit& hit) {
+  Sync(false);
+  const Proxy* best = nullptr;
+  float bestDistance = maxDistance;
+  Vector3 bestNormal;
+  uint32_t bestTriangle = 0;
+  _tree.Traverse<false>(origin, direction, maxDistance, Vector3{}, [&](uint32_t first, uint32_t count, float& limit) {
+    for (uint32_t k = first; k < first + count; ++k) {
+      const Proxy& proxy = _proxies[_leafSlots[k]];
+      if (!Matches(proxy, mask)) continue;
+      const WorldShape& shape = proxy.shape;
+      float t;
+      switch (shape.kind) {
+        case ShapeKind::Box: {
+          Vector3 normal;
+          if (RayObb(origin, direction, shape.box, limit, t, normal)) {
+            limit = bestDistance = t;
+            bestNormal = normal;
+            best = &proxy;
+          }
+          break;
+        }
+        case ShapeKind::Sphere:
+          if (RaySphere(origin, direction, shape.sphere, limit, t)) {
+            limit = bestDistance = t;
+            bestNormal = (origin + direction * t - shape.sphere.center) / shape.sphere.radius;
+            best = &proxy;
+          }
+          break;
+        case ShapeKind::Mesh: {
+          // Same parameter in both spaces: the direction is mapped, not normalised.
+          float reach = limit;
+          uint32_t triangle;
+          if (shape.mesh->Raycast(shape.toLocal.Point(origin), shape.toLocal.Vector(direction), reach, triangle)) {
+            limit = bestDistance = reach;
+            const Triangle& tri = shape.mesh->Triangles()[triangle];
+            // The inverse transpose keeps the front side in front under mirroring.
+            bestNormal = shape.toLocal.TransposedVector(Vector3::Cross(tri.e1, tri.e2)).Normalized();
+            bestTriangle = triangle;
+            best = &proxy;
+          }
+          break;
+        }
+        case ShapeKind::None:
+          break;
+      }
+    }
+  });
+  if (!best) return false;
+  hit.collider = best->collider;
+  hit.distance = bestDistance;
+  hit.point = origin + direction * bestDistance;
+  hit.normal = bestNormal;
+  hit.triangleIndex = best->shape.kind == ShapeKind::Mesh ? best->shape.mesh->Triangles()[bestTriangle].index : -1;
+  return true;
+}
+
+int PhysicsSystem::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance, int32_t mask,
+                              std::span<RaycastHit> hits) {
+  Sync(false);
+  const int capacity = static_cast<int>(hits.size());
+  int count = 0;
+  if (capacity == 0) return 0;
+  auto keep = [&](const RaycastHit& hit) {
+    // Sorted insertion; a full buffer drops its farthest hit.
+    int at = count < capacity ? count++ : capacity - 1;
+    while (at > 0 && hits[at - 1].distance > hit.distance) {
+      hits[at] = hits[at - 1];
+      --at;
+    }
+    hits[at] = hit;
+  };
+  _tree.Traverse<false>(origin, direction, maxDistance, Vector3{}, [&](uint32_t first, uint32_t n, float& limit) {
+    for (uint32_t k = first; k < first + n; ++k) {
+      const Proxy& proxy = _proxies[_leafSlots[k]];
+      if (!Matches(proxy, mask)) continue;
+      const WorldShape& shape = proxy.shape;
+      RaycastHit hit;
+      float t = limit;
+      bool found = false;
+      switch (shape.kind) {
+        case ShapeKind::Box:
+          found = RayObb(origin, direction, shape.box, limit, t, hit.normal);
+          break;
+        case ShapeKind::Sphere:
+          found = RaySphere(origin, direction, shape.sphere, limit, t);
+          if (found) hit.normal = (origin + direction * t - shape.sphere.center) / shape.sphere.radius;
+          break;
+        case ShapeKind::Mesh: {
+          uint32_t triangle;
+          found = shape.mesh->Raycast(shape.toLocal.Point(origin), shape.toLocal.Vector(direction), t, triangle);
+          if (found) {
+            const Triangle& tri = shape.mesh->Triangles()[triangle];
+            hit.normal = shape.toLocal.TransposedVector(Vector3::Cross(tri.e1, tri.e2)).Normalized();
+            hit.triangleIndex = tri.index;
+          }
+          break;
+        }
+        case ShapeKind::None:
+          break;
+      }
+      if (!found) continue;
+      hit.collider = proxy.collider;
+      hit.distance = t;
+      hit.point = origin + direction * t;
+      keep(hit);
+      if (count == capacity) limit = hits[capacity - 1].distance;
+    }
+  });
+  return count;
+}
+
+bool PhysicsSystem::BoxCast(const Obb& box, const Vector3& direction, float maxDistance, int32_t mask,
+                            RaycastHit& hit) {
+  Sync(false);
+  const Aabb own = BoundsOf(box);
+  const Vector3 grow = (own.hi - own.lo) * 0.5f;
+  const Proxy* best = nullptr;
+  SweepHit bestHit;
+  int32_t bestTriangle = -1;
+  _tree.Traverse<true>(box.center, direction, maxDistance, grow, [&](uint32_t first, uint32_t count, float& limit) {
+    for (uint32_t k = first; k < first + count; ++k) {
+      const Proxy& proxy = _proxies[_leafSlots[k]];
+      if (!Matches(proxy, mask)) continue;
+      const WorldShape& shape = proxy.shape;
+      SweepHit candidate;
+      SweepResult result = SweepResult::Miss;
+      int32_t triangle = -1;
+      switch (shape.kind) {
+        case ShapeKind::Box:
+          result = SweepObbObb(box, direction, limit, shape.box, candidate);
+          break;
+        case ShapeKind::Sphere:
+          result = SweepObbSphere(box, direction, limit, shape.sphere, candidate);
+          break;
+        case ShapeKind::Mesh:
+          result = shape.mesh->Sweep(box, direction, limit, shape.toWorld, shape.toLocal, candidate, triangle);
+          break;
+        case ShapeKind::None:
+          break;
+      }
+      if (result != SweepResult::Hit) continue;
+      limit = candidate.distance;
+      bestHit = candidate;
+      bestTriangle = triangle;
+      best = &proxy;
+    }
+  });
+  if (!best) return false;
+  hit.collider = best->collider;
+  hit.distance = bestHit.distance;
+  hit.point = bestHit.point;
+  hit.normal = bestHit.normal;
+  hit.triangleIndex = bestTriangle;
+  return true;
+}
+
+int PhysicsSystem::Overlap(const WorldShape& shape, const Collider* self, int32_t mask,
+                           std::span<Collider*> results) {
+  Sync(false);
+  int count = 0;
+  if (results.empty() || shape.kind == ShapeKind::None) return 0;
+  _tree.Overlap(shape.bounds, [&](uint32_t first, uint32_t n) {
+    for (uint32_t k = first; k < first + n; ++k) {
+      const Proxy& proxy = _proxies[_leafSlots[k]];
+      if (proxy.collider == self || !Matches(proxy, mask)) continue;
+      if (!ShapesTouch(shape, proxy.shape)) continue;
+      results[count++] = proxy.collider;
+      if (count == static_cast<int>(results.size())) return true;
+    }
+    return false;
+  });
+  return count;
+}
+
+int PhysicsSystem::OverlapCollider(const Collider& collider, int32_t mask, std::span<Collider*> results) {
+  Sync(false);
+  const int32_t slot = ColliderAccess::Slot(const_cast<Collider&>(collider));
+  if (slot < 0 || !_proxies[slot].inTree) return 0;
+  return Overlap(_proxies[slot].shape, &collider, mask, results);
+}
+
+bool PhysicsSystem::Touching(const Collider& a, const Collider& b) {
+  Sync(false);
+  const int32_t slotA = ColliderAccess::Slot(const_cast<Collider&>(a));
+  const int32_t slotB = ColliderAccess::Slot(const_cast<Collider&>(b));
+  if (slotA < 0 || slotB < 0 || slotA == slotB) return false;
+  const Proxy& pa = _proxies[slotA];
+  const Proxy& pb = _proxies[slotB];
+  return pa.inTree && pb.inTree && ShapesTouch(pa.shape, pb.shape);
+}
+
+// >>the physics step
+
+void PhysicsSystem::PhysicsStep(float stepDuration) {
+  _unloading = false;
+  IntegrateBodies(stepDuration);
+  Sync(true);
+  FindContacts();
+  Touch();
+}
+
+void PhysicsSystem::IntegrateBodies(float dt) {
+  for (platform::Rigidbody* body : _bodies) {
+    if (body->IsKinematic() || !body->IsActiveAndEnabled()) continue;
+    Vector3 velocity = body->Velocity();
+    if (body->UseGravity()) velocity += platform::Physics::kGravity * dt;
+    body->SetVelocity(velocity);
+    if (velocity == Vector3::Zero()) continue;
+    platform::Transform& transform = body->GetTransform();
+    transform.SetPosition(transform.Position() + velocity * dt);
+  }
+}
+
+void PhysicsSystem::FindContacts() {
+  _found.clear();
+  for (size_t slot = 0; slot < _proxies.size(); ++slot) {
+    const Proxy& trigger = _proxies[slot];
+    if (!trigger.inTree || !trigger.collider->IsTrigger()) continue;
+    const uint64_t triggerKey = Key(trigger.collider->Id());
+    _tree.Overlap(trigger.shape.bounds, [&](uint32_t first, uint32_t n) {
+      for (uint32_t k = first; k < first + n; ++k) {
+        const Proxy& other = _proxies[_leafSlots[k]];
+        if (&other == &trigger) continue;
+        // Two triggers meet once, from the one in the lower slot.
+        if (other.collider->IsTrigger() && _leafSlots[k] < slot) continue;
+        if (!trigger.body && !other.body) continue;
+        if (trigger.body == other.body) continue;  // parts of one body
+        if (!ShapesTouch(trigger.shape, other.shape)) continue;
+        const uint64_t otherKey = Key(other.collider->Id());
+        _found.push_back({triggerKey, otherKey, trigger.collider, other.collider});
+      }
+      return false;
+    });
+  }
+  std::sort(_found.begin(), _found.end());
+
+  _exits.clear();
+  _enters.clear();
+  _stays.clear();
+  size_t i = 0;
+  size_t j = 0;
+  while (i < _contacts.size() || j < _found.size()) {
+    if (j == _found.size() || (i < _contacts.size() && _contacts[i] < _found[j])) {
+      _exits.push_back(_contacts[i++]);
+    } else if (i == _contacts.size() || _found[j] < _contacts[i]) {
+      _enters.push_back(_found[j++]);
+    } else {
+      _stays.push_back(_found[j++]);
+      ++i;
+    }
+  }
+  _contacts.swap(_found);
+  for (const Contact& contact : _exits) Send(contact, Notice::Exit);
+  for (const Contact& contact : _enters) Send(contact, Notice::Enter);
+  for (const Contact& contact : _stays) Send(contact, Notice::Stay);
+}
+
+bool PhysicsSystem::StillInContact(const Contact& contact) const {
+  // A hook earlier in this step may have ended the contact already.
+  return std::binary_search(_contacts.begin(), _contacts.end(), contact);
+}
+
+void PhysicsSystem::Send(const Contact& contact, Notice notice) {
+  // A hook may end the contact (or destroy a collider) between the two sides.
+  const bool ongoing = notice != Notice::Exit;
+  for (int side = 0; side < 2; ++side) {
+    Collider* a = contact.a.Get();
+    Collider* b = contact.b.Get();
+    if (!a || !b || (ongoing && !StillInContact(contact))) return;
+    if (side == 0) {
+      SendTo(*a, *b, notice);
+    } else {
+      SendTo(*b, *a, notice);
+    }
+  }
+}
+
+void PhysicsSystem::SendTo(Collider& self, Collider& other, Notice notice) {
+  const platform::HookMask bit = notice == Notice::Enter  ? platform::hooks::kTriggerEnter
+                                 : notice == Notice::Stay ? platform::hooks::kTriggerStay
+                                                          : platform::hooks::kTriggerExit;
+  platform::SceneObject& object = self.GetSceneObject();
+  if (object.IsDestroyed()) return;
+  const int depth = _sendDepth;
+  if (static_cast<int>(_recipients.size()) <= depth) _recipients.resize(depth + 1);
+  _recipients[depth].clear();
+  for (const auto& component : object.Components()) {
+    if (!component->IsDestroyed() && (ComponentAccess::Hooks(*component) & bit)) {
+      _recipients[depth].push_back(component.get());
+    }
+  }
+  ++_sendDepth;
+  // By index: a nested notice may grow _recipients and move its elements.
+  for (size_t r = 0; r < _recipients[depth].size(); ++r) {
+    platform::Component* component = _recipients[depth][r];
+    // Freed only at the end of the frame, so the pointer is still good here.
+    if (component->IsDestroyed() || !component->IsActiveAndEnabled()) continue;
+    switch (notice) {
+      case Notice::Enter:
+        World::Guard(*component, "trigger enter", [&] { ComponentAccess::TriggerEnter(*component, other); });
+        break;
+      case Notice::Stay:
+        World::Guard(*component, "trigger stay", [&] { ComponentAccess::TriggerStay(*component, other); });
+        break;
+      case Notice::Exit:
+        World::Guard(*component, "trigger exit", [&] { ComponentAccess::TriggerExit(*component, other); });
+        break;
+    }
+  }
+  --_sendDepth;
+}
+
 }  // namespace engine

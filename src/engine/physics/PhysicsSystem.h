@@ -1,0 +1,155 @@
+#pragma once
+// The physics module of a world: the collider table, the scene-level tree over
+// collider bounds, the queries, rigid-body integration and trigger contacts.
+//
+// Colliders register when created and leave when destroyed. Their world
+// shapes are brought up to date lazily (see platform/physics.h for when);
+// queries then search the scene tree, and mesh colliders their own trees.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "engine/core/World.h"
+#include "engine/physics/Affine.h"
+#include "engine/physics/Bvh.h"
+#include "engine/physics/MeshBvh.h"
+#include "engine/physics/Narrowphase.h"
+#include "platform/engine.h"
+#include "platform/physics.h"
+
+namespace platform {
+/// The engine's way into a collider's private state.
+struct ColliderAccess {
+  static int32_t& Slot(Collider& c) { return c._slot; }
+  static uint32_t ShapeVersion(const Collider& c) { return c._shapeVersion; }
+};
+}  // namespace platform
+
+namespace engine {
+
+enum class ShapeKind : uint8_t { None, Box, Sphere, Mesh };
+
+/// A collider's shape placed in the world.
+struct WorldShape {
+  ShapeKind kind = ShapeKind::None;
+  Obb box;
+  Sphere sphere;
+  Affine toWorld;
+  Affine toLocal;
+  std::shared_ptr<const MeshBvh> mesh;
+  Aabb bounds;
+};
+
+/// Places a collider's shape by the placement matrix `m`. Shapes with no
+/// extent or non-finite numbers come out as ShapeKind::None.
+void ComputeWorldShape(const platform::Collider& collider, const platform::Matrix4x4& m, WorldShape& shape);
+
+class PhysicsSystem final : public WorldSystem {
+ public:
+  PhysicsSystem();
+  ~PhysicsSystem() override;
+  PhysicsSystem(const PhysicsSystem&) = delete;
+  PhysicsSystem& operator=(const PhysicsSystem&) = delete;
+
+  /// The running world's physics module, or null.
+  static PhysicsSystem* Current() { return _current; }
+
+  void PhysicsStep(float stepDuration) override;
+  void PointerEvents() override { Touch(); }
+  void AfterRoutines() override { Touch(); }
+  void PlaceCameras() override { Touch(); }
+  void Render() override { Touch(); }
+  void SceneUnloading() override;
+
+  // >>registration, from the components
+  void AddCollider(platform::Collider& collider);
+  void RemoveCollider(platform::Collider& collider);
+  /// The collider stopped being active and enabled: its contacts end now,
+  /// while both colliders can still be read.
+  void ColliderDisabled(platform::Collider& collider);
+  void AddBody(platform::Rigidbody& body);
+  void RemoveBody(platform::Rigidbody& body);
+  /// Something changed: the next query brings the colliders up to date.
+  void Touch() { ++_epoch; }
+
+  // >>queries (arguments already checked by platform::Physics)
+  void Sync(bool force);
+  bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int32_t mask,
+               platform::RaycastHit& hit);
+  int RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance, int32_t mask,
+                 std::span<platform::RaycastHit> hits);
+  bool BoxCast(const Obb& box, const Vector3& direction, float maxDistance, int32_t mask, platform::RaycastHit& hit);
+  int Overlap(const WorldShape& shape, const platform::Collider* self, int32_t mask,
+              std::span<platform::Collider*> results);
+  int OverlapCollider(const platform::Collider& collider, int32_t mask, std::span<platform::Collider*> results);
+  bool Touching(const platform::Collider& a, const platform::Collider& b);
+
+  /// Contacts between a trigger and another collider, for tests.
+  size_t ContactCount() const { return _contacts.size(); }
+
+ private:
+  struct Proxy {
+    platform::Collider* collider = nullptr;
+    platform::SceneObject* object = nullptr;
+    WorldShape shape;
+    platform::Matrix4x4 matrix;
+    uint32_t shapeVersion = 0;
+    platform::ObjectId meshId;
+    uint64_t meshVersion = 0;
+    platform::Rigidbody* body = nullptr;
+    bool fresh = true;
+    bool active = false;
+    bool inTree = false;
+  };
+  struct Contact {
+    uint64_t keyA;
+    uint64_t keyB;
+    platform::Ref<platform::Collider> a;  // the trigger (the lower key when both are)
+    platform::Ref<platform::Collider> b;
+    friend bool operator<(const Contact& x, const Contact& y) {
+      return x.keyA != y.keyA ? x.keyA < y.keyA : x.keyB < y.keyB;
+    }
+  };
+  enum class Notice { Enter, Stay, Exit };
+
+  bool Matches(const Proxy& proxy, int32_t mask) const {
+    return (mask & (1 << (proxy.object->Layer() & 31))) != 0;
+  }
+  void RebuildTree();
+  void IntegrateBodies(float dt);
+  void FindContacts();
+  bool StillInContact(const Contact& contact) const;
+  void Send(const Contact& contact, Notice notice);
+  void SendTo(platform::Collider& self, platform::Collider& other, Notice notice);
+
+  static PhysicsSystem* _current;
+  std::vector<Proxy> _proxies;
+  std::vector<int32_t> _freeSlots;
+  std::vector<platform::Rigidbody*> _bodies;
+  uint64_t _epoch = 1;
+  uint64_t _syncedEpoch = 0;
+  uint64_t _syncedPlacement = 0;
+  bool _membershipChanged = true;
+  bool _bodiesChanged = true;
+  int _refits = 0;
+
+  // The scene tree: boxes of the proxies in the tree, and proxy slots in leaf order.
+  Bvh _tree;
+  std::vector<Aabb> _treeBoxes;
+  std::vector<uint32_t> _treeSlots;
+  std::vector<uint32_t> _leafSlots;
+
+  std::vector<Contact> _contacts;
+  std::vector<Contact> _found;
+  std::vector<Contact> _exits;
+  std::vector<Contact> _enters;
+  std::vector<Contact> _stays;
+  // Hooks may disable colliders, which sends notices from inside a notice.
+  std::vector<std::vector<platform::Component*>> _recipients;
+  int _sendDepth = 0;
+  bool _unloading = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,66 @@
+#include "engine/physics/WideBvh.h"
+
+#include <limits>
+#include <stdexcept>
+
+namespace engine {
+
+void WideBvh::Build(const Bvh& binary) {
+  _nodes.clear();
+  _rootLeafFirst = _rootLeafCount = 0;
+  if (binary.Empty()) return;
+  const BvhNode& root = binary.Nodes()[0];
+  if (root.count > 0) {
+    _rootLeafFirst = root.first;
+    _rootLeafCount = root.count;
+    return;
+  }
+  _nodes.reserve(binary.Nodes().size() / 2 + 1);
+  Collapse(binary, 0);
+}
+
+uint32_t WideBvh::Collapse(const Bvh& binary, uint32_t node) {
+  const auto& nodes = binary.Nodes();
+  auto area = [&](uint32_t i) { return Aabb{nodes[i].lo, nodes[i].hi}.HalfArea(); };
+  // Open the largest interior child until there are four.
+  uint32_t children[4] = {nodes[node].first, nodes[node].first + 1, 0, 0};
+  int count = 2;
+  while (count < 4) {
+    int widest = -1;
+    for (int i = 0; i < count; ++i) {
+      if (nodes[children[i]].count == 0 && (widest < 0 || area(children[i]) > area(children[widest]))) widest = i;
+    }
+    if (widest < 0) break;
+    const uint32_t opened = children[widest];
+    children[widest] = nodes[opened].first;
+    children[count++] = nodes[opened].first + 1;
+  }
+  const uint32_t index = static_cast<uint32_t>(_nodes.size());
+  _nodes.emplace_back();
+  uint32_t refs[4] = {WideBvhNode::kEmpty, WideBvhNode::kEmpty, WideBvhNode::kEmpty, WideBvhNode::kEmpty};
+  for (int i = 0; i < count; ++i) {
+    const BvhNode& child = nodes[children[i]];
+    const uint32_t ref = child.count > 0 ? child.first : Collapse(binary, children[i]);
+    if (ref > WideBvhNode::kIndexMask || child.count >= (1u << (32 - WideBvhNode::kCountShift))) {
+      throw std::length_error("mesh too large for the physics tree");
+    }
+    refs[i] = ref | (child.count << WideBvhNode::kCountShift);
+  }
+  // After the recursion, which may have moved the nodes.
+  WideBvhNode& wide = _nodes[index];
+  for (int i = 0; i < 4; ++i) {
+    wide.child[i] = refs[i];
+    wide.spare[i] = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+      if (i < count) {
+        wide.lo[axis][i] = nodes[children[i]].lo[axis];
+        wide.hi[axis][i] = nodes[children[i]].hi[axis];
+      } else {
+        wide.lo[axis][i] = wide.hi[axis][i] = std::numeric_limits<float>::quiet_NaN();
+      }
+    }
+  }
+  return index;
+}
+
+}  // namespace engine

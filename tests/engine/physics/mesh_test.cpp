@@ -1,0 +1,134 @@
+// Mesh colliders: the search tree against a brute-force loop, sharing and
+// rebuilding per mesh version, and the triangles it leaves out.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "PhysicsScene.h"
+#include "engine/physics/MeshBvh.h"
+
+namespace {
+
+using platform::Physics;
+using platform::RaycastHit;
+using platform::Vector3;
+
+// A closed torus with a rippled tube: concave, with many thin triangles.
+platform::Mesh& Torus(int rings, int sides) {
+  auto& mesh = platform::Mesh::Create("torus");
+  std::vector<Vector3> v;
+  std::vector<int32_t> t;
+  for (int i = 0; i < rings; ++i) {
+    const float a = 2 * platform::Mathf::PI * i / rings;
+    for (int j = 0; j < sides; ++j) {
+      const float b = 2 * platform::Mathf::PI * j / sides;
+      const float r = 0.5f * (1 + 0.18f * std::sin(7 * a));
+      v.push_back({(2 + r * std::cos(b)) * std::cos(a), r * std::sin(b), (2 + r * std::cos(b)) * std::sin(a)});
+    }
+  }
+  for (int i = 0; i < rings; ++i) {
+    for (int j = 0; j < sides; ++j) {
+      const int p = i * sides + j, q = ((i + 1) % rings) * sides + j;
+      const int p1 = i * sides + (j + 1) % sides, q1 = ((i + 1) % rings) * sides + (j + 1) % sides;
+      t.insert(t.end(), {p, q, q1, p, q1, p1});
+    }
+  }
+  mesh.SetVertices(v);
+  mesh.SetTriangles(t);
+  return mesh;
+}
+
+class MeshTest : public testing_support::PhysicsScene {};
+
+TEST_F(MeshTest, TreeAgreesWithBruteForceAndFacesOutward) {
+  auto& mesh = Torus(120, 24);
+  auto& collider = MeshAt(mesh, {1, 2, 3});
+  collider.GetTransform().SetEulerAngles({20, 30, 40});
+  collider.GetTransform().SetLocalScale({1.5f, 0.8f, 1.2f});
+  Physics::SyncTransforms();
+  const platform::Matrix4x4 toWorld = collider.GetTransform().LocalToWorldMatrix();
+
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> coordinate(-5, 5);
+  int hits = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const Vector3 origin{coordinate(random) + 1, coordinate(random) + 2, coordinate(random) + 3};
+    const Vector3 direction = (Vector3{coordinate(random), coordinate(random), coordinate(random)} * 0.3f +
+                               Vector3{1, 2, 3} - origin).Normalized();
+    const float reach = i % 4 == 0 ? 2.0f : 100.0f;
+    // Brute force over the world-space triangles.
+    float best = std::numeric_limits<float>::infinity();
+    int bestTriangle = -1;
+    const auto& vertices = mesh.Vertices();
+    const auto& indices = mesh.Triangles();
+    for (size_t k = 0; k < indices.size(); k += 3) {
+      const Vector3 a = toWorld.MultiplyPoint3x4(vertices[indices[k]]);
+      const Vector3 b = toWorld.MultiplyPoint3x4(vertices[indices[k + 1]]);
+      const Vector3 c = toWorld.MultiplyPoint3x4(vertices[indices[k + 2]]);
+      float t;
+      if (engine::RayTriangleFront(origin, direction, {a, b - a, c - a, 0}, std::min(best, reach), t) && t < best) {
+        best = t;
+        bestTriangle = static_cast<int>(k / 3);
+      }
+    }
+    RaycastHit hit;
+    const bool found = Physics::Raycast(origin, direction, hit, reach);
+    ASSERT_EQ(found, bestTriangle >= 0) << "ray " << i;
+    if (!found) continue;
+    ++hits;
+    EXPECT_NEAR(hit.distance, best, 1e-3f * (1 + best)) << "ray " << i;
+    EXPECT_LT(platform::Vector3::Dot(hit.normal, direction), 0.0f) << "the normal faces the ray";
+  }
+  EXPECT_GT(hits, 500);
+}
+
+TEST_F(MeshTest, TreeIsSharedPerVersionAndRebuiltOnChange) {
+  auto& mesh = Quad();
+  const auto first = engine::MeshBvh::Acquire(mesh);
+  EXPECT_EQ(engine::MeshBvh::Acquire(mesh), first);
+  auto& a = MeshAt(mesh, {0, 0, 0});
+  MeshAt(mesh, {5, 0, 0});
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 0, -1}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.collider, &a);
+
+  // Push the quad back to z = 1: both colliders see the new version.
+  mesh.SetVertices({{-0.5f, -0.5f, 1}, {-0.5f, 0.5f, 1}, {0.5f, 0.5f, 1}, {0.5f, -0.5f, 1}});
+  EXPECT_NE(engine::MeshBvh::Acquire(mesh), first);
+  Frames(1);
+  ASSERT_TRUE(Physics::Raycast({0, 0, -1}, {0, 0, 1}, hit));
+  EXPECT_NEAR(hit.distance, 2.0f, 1e-5f);
+  ASSERT_TRUE(Physics::Raycast({5, 0, -1}, {0, 0, 1}, hit));
+  EXPECT_NEAR(hit.distance, 2.0f, 1e-5f);
+
+  platform::Destroy(mesh);
+  Frames(1);
+  EXPECT_FALSE(Physics::Raycast({0, 0, -1}, {0, 0, 1}, hit)) << "a destroyed mesh collides with nothing";
+}
+
+TEST_F(MeshTest, DegenerateAndDanglingTrianglesAreLeftOut) {
+  auto& mesh = platform::Mesh::Create("bad");
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  mesh.SetVertices({{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 2, 0}, {nan, 0, 0}, {0, 0, 5}, {0, 1, 5}, {1, 1, 5}});
+  mesh.SetTriangles({0, 0, 1,     // a repeated vertex
+                     0, 2, 3,     // three points on a line
+                     4, 1, 2,     // NaN
+                     5, 6, 7});   // the only good one, at z = 5
+  MeshAt(mesh, {0, 0, 0});
+  RaycastHit hit;
+  EXPECT_FALSE(Physics::Raycast({0.2f, 0.5f, -1}, {0, 0, 1}, hit, 3));
+  ASSERT_TRUE(Physics::Raycast({0.2f, 0.5f, -1}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.triangleIndex, 3);
+  EXPECT_EQ(engine::MeshBvh::Acquire(mesh)->TriangleCount(), 1u);
+
+  // Fewer vertices than the triangles refer to: those triangles are dropped.
+  mesh.SetVertices({{0, 0, 0}, {0, 1, 0}, {1, 1, 0}});
+  EXPECT_EQ(engine::MeshBvh::Acquire(mesh)->TriangleCount(), 0u);
+  Frames(1);
+  EXPECT_FALSE(Physics::Raycast({0.2f, 0.5f, -1}, {0, 0, 1}, hit));
+}
+
+}  // namespace
