@@ -14,7 +14,10 @@ class SceneManager : public testing_support::PuzzleScene {
  protected:
   SceneManager() {
     platform::SceneObject& screen = platform::SceneObject::Create("Screen");
-    screen.AddComponent<Duoscope::DuoscopeUIHandler>().target = model.GetTransform();
+    auto& handler = screen.AddComponent<Duoscope::DuoscopeUIHandler>();
+    handler.target = model.GetTransform();
+    // Only its target matters here: without a rig it stays off.
+    handler.SetEnabled(false);
     manager = &platform::SceneObject::Create("Manager").AddComponent<DuoscopeSceneManager>();
     manager->selectionParticle = effectTemplate;
   }

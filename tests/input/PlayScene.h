@@ -1,0 +1,47 @@
+#pragma once
+// A whole play scene for play-screen tests: a model with a shared piece and
+// three differences (one seen by camera 1 only, one by camera 2 only, one pair
+// of two versions), the twin-camera rig with brains and virtual cameras, a
+// separator bar under a canvas, confetti, the scene manager and the controller.
+
+#include "camera/CameraHolder.h"
+#include "input/DuoscopeUIHandler.h"
+#include "platform/particles.h"
+#include "platform/ui.h"
+#include "puzzle/DifferentPart.h"
+#include "puzzle/DuoscopeSceneManager.h"
+#include "support/TestWorld.h"
+
+namespace testing_support {
+
+class PlayScene : public TestWorld {
+ protected:
+  using Mode = Duoscope::DuoscopeUIHandler::CameraMovementMode;
+
+  explicit PlayScene(Mode mode = Mode::OrbitalAroundAxisX);
+
+  int32_t Layer(const char* name) const { return platform::Layers::NameToLayer(name); }
+  /// Where a world point appears on screen through a camera.
+  platform::Vector3 OnScreen(platform::Camera& camera, platform::Vector3 world) const;
+  /// A tap: press and release at one point, then the touch-and-drag standby.
+  void Tap(platform::Vector3 screen);
+  /// A tap and the selection animation that may follow.
+  void TapAndResolve(platform::Vector3 screen);
+
+  platform::Camera& Camera1() { return *handler->cameraHolder->Camera1(); }
+  platform::Camera& Camera2() { return *handler->cameraHolder->Camera2(); }
+
+  platform::SceneObject* model = nullptr;
+  platform::SceneObject* shared = nullptr;
+  Duoscope::DifferentPart* onlyCam1 = nullptr;
+  Duoscope::DifferentPart* onlyCam2 = nullptr;
+  Duoscope::DifferentPart* pairCam1 = nullptr;
+  Duoscope::DifferentPart* pairCam2 = nullptr;
+  platform::ParticleSystem* confetti = nullptr;
+  platform::RectTransform* separator = nullptr;
+  Duoscope::CameraHolder* rig = nullptr;
+  Duoscope::DuoscopeSceneManager* manager = nullptr;
+  Duoscope::DuoscopeUIHandler* handler = nullptr;
+};
+
+}  // namespace testing_support
