@@ -7,6 +7,9 @@ packages=(
   cmake g++ pkg-config ninja-build
   libgtest-dev libgmock-dev
   libbenchmark-dev
+  libsdl2-dev libepoxy-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libspng-dev
+  xvfb xauth
+  nlohmann-json3-dev libtinygltf-dev
 )
 
 missing=()

@@ -178,3 +178,70 @@ TEST_F(FinishZoom, HalfwayTheZoomHasCoveredTheEasedShareOfTheWay) {
 }
 
 }  // namespace
+
+namespace {
+
+struct SplitCase {
+  int screenHeight;
+  float pressY;
+  bool selected;  // camera 1's piece on the ray: only camera 1 can select it
+};
+
+class ScreenSplit : public testing_support::PlayScene, public ::testing::WithParamInterface<SplitCase> {};
+
+TEST_P(ScreenSplit, HalfTheScreenInWholePixelsBelongsToCameraOne) {
+  const SplitCase& c = GetParam();
+  platform::Screen::SetSize(1080, c.screenHeight);
+  Frames(1);
+  const Vector3 point{540, c.pressY, 0};
+  onlyCam1->GetTransform().SetPosition(Camera1().ScreenPointToRay(point).GetPoint(8));
+  TapAndResolve(point);
+  EXPECT_EQ(onlyCam1->GetSceneObject().Layer(), Layer(c.selected ? "Default" : "Cam1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, ScreenSplit,
+                         ::testing::Values(SplitCase{1080, 540.0f, true}, SplitCase{1080, 539.9f, false},
+                                           SplitCase{1081, 540.0f, true}, SplitCase{1081, 539.9f, false}));
+
+class OrbitY : public testing_support::PlayScene {
+ protected:
+  OrbitY() : PlayScene(Mode::OrbitalAroundAxisY) {}
+};
+
+TEST_F(OrbitY, AHorizontalDragAcrossAViewTurnsTheRigHalfWayRound) {
+  const float yaw = rig->GetTransform().EulerAngles().y;
+  input.Press({500, 1500, 0});
+  Frames(2);
+  input.MoveTo({554, 1500, 0});  // a twentieth of the view's width: 9 degrees
+  Frames(1);
+  const float turned = std::fmod(rig->GetTransform().EulerAngles().y - yaw + 540.0f, 360.0f) - 180.0f;
+  EXPECT_NEAR(turned, 9.0f, 0.05f);
+}
+
+TEST(TestButton, HiddenInReleaseBuildsAndSwitchesScenesInDebugBuilds) {
+  for (const bool debug : {false, true}) {
+    SCOPED_TRACE(debug);
+    platform::Application::SetDebugBuildOverride(debug);
+    engine::World world;
+    int loaded = -1;
+    world.SetSceneBuilder([&](int index) { loaded = index; });
+    platform::SceneObject& buttonObject = platform::SceneObject::Create("TestButton");
+    auto& button = buttonObject.AddComponent<platform::Button>();
+    // A bare rig is enough: only the button is looked at here.
+    platform::SceneObject& screen = platform::SceneObject::Create("Screen");
+    auto& handler = screen.AddComponent<Duoscope::DuoscopeUIHandler>();
+    handler.switchSceneTestButton = button;
+    handler.target = screen.GetTransform();
+    handler.cameraHolder = platform::SceneObject::Create("Rig").AddComponent<Duoscope::CameraHolder>();
+    world.Step(1.0 / 60);
+    EXPECT_EQ(buttonObject.ActiveSelf(), debug);
+    if (debug) {
+      button.Click();
+      world.Step(1.0 / 60);
+      EXPECT_EQ(loaded, 0);  // a scene made in code has build index -1: (-1 + 1) mod 2
+    }
+  }
+  platform::Application::SetDebugBuildOverride(std::nullopt);
+}
+
+}  // namespace

@@ -3,7 +3,19 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/render/TextureHooks.h"
 #include "platform/render/texture.h"
+
+namespace engine {
+namespace {
+TextureApplyHook gApplyHook = nullptr;
+}  // namespace
+TextureApplyHook SetTextureApplyHook(TextureApplyHook hook) {
+  TextureApplyHook previous = gApplyHook;
+  gApplyHook = hook;
+  return previous;
+}
+}  // namespace engine
 
 namespace platform {
 
@@ -109,6 +121,7 @@ void Texture2D::Reinitialize(int width, int height, TextureFormat format) {
 void Texture2D::Apply(bool /*updateMipmaps*/, bool makeNoLongerReadable) {
   // The device copy follows Version(); mip maps are the backend's to build.
   Changed();
+  if (engine::gApplyHook) engine::gApplyHook(*this);
   if (makeNoLongerReadable) {
     _readable = false;
     _pixels.clear();

@@ -1,0 +1,32 @@
+#pragma once
+// A headless OpenGL context: EGL on Mesa's surfaceless platform (the
+// software rasteriser where there is no GPU), no display and no surface.
+// The screen is an offscreen framebuffer of platform::Screen's size.
+
+#include <memory>
+
+#include "engine/gl/GlContext.h"
+
+namespace engine {
+
+class EglHeadlessContext final : public GlContext {
+ public:
+  /// Makes a 3.3+ core context and makes it current. Throws GlError saying
+  /// which step failed when there is none to be had.
+  static std::unique_ptr<EglHeadlessContext> Create();
+  ~EglHeadlessContext() override;
+
+  uint32_t ScreenFramebuffer() override;
+
+ private:
+  EglHeadlessContext() = default;
+  void* _display = nullptr;
+  void* _context = nullptr;
+  uint32_t _framebuffer = 0;
+  uint32_t _colour = 0;
+  uint32_t _depth = 0;
+  int _width = 0;
+  int _height = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,38 @@
+#pragma once
+// A current OpenGL 3.3+ core context and the framebuffer that stands for the
+// screen: the window's own, or an offscreen one for headless runs.
+//
+// Lifetimes: the context must outlive every GlDevice made on it.
+// Threading: the thread that made it current (the main thread).
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "platform/image.h"
+
+namespace engine {
+
+/// A context that cannot be made, a shader that does not build, or a GL failure.
+class GlError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class GlContext {
+ public:
+  virtual ~GlContext() = default;
+
+  /// The framebuffer that drawing for the screen goes to, sized to
+  /// platform::Screen (the headless one follows it when it changes).
+  virtual uint32_t ScreenFramebuffer() = 0;
+  /// Shows the frame (a window swaps its buffers; headless does nothing).
+  virtual void Present() {}
+
+  /// What the screen shows now, rows from the bottom.
+  platform::RgbaImage ReadScreen();
+  /// ReadScreen written as a PNG file.
+  void SaveScreenshot(const std::string& path);
+};
+
+}  // namespace engine

@@ -1,0 +1,803 @@
+#include "engine/gl/GlDevice.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "engine/gl/ContentDirectory.h"
+#include "engine/render/TextureHooks.h"
+#include "platform/screen.h"
+
+namespace engine {
+namespace {
+
+using platform::Shader;
+using BlendMode = platform::Shader::BlendMode;
+
+GlDevice* gCurrent = nullptr;
+
+enum Attribute : GLuint { kPosition = 0, kNormal = 1, kTexCoord = 2, kTangent = 3, kColor = 4 };
+
+enum Builtin : int { kObjectToWorld, kMatrixVP, kNormalMatrix, kCameraPos, kLightDir, kLightColor, kAmbient, kTime };
+
+struct BuiltinName {
+  const char* name;
+  Builtin builtin;
+};
+constexpr BuiltinName kBuiltins[] = {
+    {"u_ObjectToWorld", kObjectToWorld}, {"u_MatrixVP", kMatrixVP},     {"u_NormalMatrix", kNormalMatrix},
+    {"u_CameraPos", kCameraPos},         {"u_LightDir", kLightDir},     {"u_LightColor", kLightColor},
+    {"u_Ambient", kAmbient},             {"u_Time", kTime},
+};
+
+uint64_t Key(platform::ObjectId id) { return (static_cast<uint64_t>(id.index) << 32) | id.generation; }
+
+std::string FileNameOf(std::string_view shaderName) {
+  std::string file(shaderName);
+  std::replace(file.begin(), file.end(), ' ', '_');
+  return file + ".glsl";
+}
+
+// Rewrites driver log lines ("0:12(5): error: ..." or "ERROR: 0:12: ...") as "path:12:5: error: ...".
+std::string Located(const std::string& path, const std::string& log) {
+  static const std::regex mesa(R"(^\s*\d+:(\d+)\((\d+)\):\s*(.*)$)");
+  static const std::regex other(R"(^\s*(?:ERROR|WARNING):\s*\d+:(\d+):\s*(.*)$)");
+  std::istringstream lines(log);
+  std::string line;
+  std::string out;
+  while (std::getline(lines, line)) {
+    std::smatch match;
+    if (std::regex_match(line, match, mesa)) {
+      out += path + ":" + match[1].str() + ":" + match[2].str() + ": " + match[3].str() + "\n";
+    } else if (std::regex_match(line, match, other)) {
+      out += path + ":" + match[1].str() + ": " + match[2].str() + "\n";
+    } else if (!line.empty()) {
+      out += line + "\n";
+    }
+  }
+  return out;
+}
+
+GLuint CompileStage(GLenum stage, const std::string& path, const std::string& source) {
+  const std::string header = std::string("#version 330 core\n#define ") +
+                             (stage == GL_VERTEX_SHADER ? "VERTEX" : "FRAGMENT") + " 1\n#line 1\n";
+  const std::string text = header + source;
+  const char* pointer = text.c_str();
+  GLuint shader = glCreateShader(stage);
+  glShaderSource(shader, 1, &pointer, nullptr);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    GLint length = 0;
+    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    std::string log(static_cast<size_t>(std::max(length, 1)), '\0');
+    glGetShaderInfoLog(shader, length, nullptr, log.data());
+    glDeleteShader(shader);
+    throw GlError("shader " + path + " (" + (stage == GL_VERTEX_SHADER ? "vertex" : "fragment") +
+                  " stage) does not compile:\n" + Located(path, log.c_str()));
+  }
+  return shader;
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw GlError("shader file " + path + " cannot be opened");
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+GLint FilterOf(platform::FilterMode mode, bool mipmaps) {
+  if (mode == platform::FilterMode::Point) return mipmaps ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST;
+  if (!mipmaps) return GL_LINEAR;
+  return mode == platform::FilterMode::Trilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST;
+}
+
+GLint WrapOf(platform::TextureWrapMode mode) {
+  switch (mode) {
+    case platform::TextureWrapMode::Clamp:
+      return GL_CLAMP_TO_EDGE;
+    case platform::TextureWrapMode::Mirror:
+      return GL_MIRRORED_REPEAT;
+    case platform::TextureWrapMode::Repeat:
+      break;
+  }
+  return GL_REPEAT;
+}
+
+struct TargetFormat {
+  GLint internal;
+  GLenum format;
+  GLenum type;
+};
+TargetFormat FormatOf(platform::RenderTextureFormat format) {
+  switch (format) {
+    case platform::RenderTextureFormat::ARGBHalf:
+      return {GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT};
+    case platform::RenderTextureFormat::RFloat:
+      return {GL_R32F, GL_RED, GL_FLOAT};
+    // A depth-only texture keeps a colour buffer too, so it can be sampled like the others.
+    case platform::RenderTextureFormat::Depth:
+    case platform::RenderTextureFormat::ARGB32:
+    case platform::RenderTextureFormat::Default:
+      break;
+  }
+  return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
+}
+
+GLenum DepthFormatOf(int bits) {
+  if (bits <= 16) return GL_DEPTH_COMPONENT16;
+  if (bits <= 24) return GL_DEPTH_COMPONENT24;
+  return GL_DEPTH_COMPONENT32F;
+}
+
+// The upper 3x3 of the inverse transpose, for normals under non-uniform scale.
+void NormalMatrix(const platform::Matrix4x4& m, float out[9]) {
+  const platform::Matrix4x4 inverse = m.Inverse();
+  for (int col = 0; col < 3; ++col) {
+    for (int row = 0; row < 3; ++row) out[col * 3 + row] = inverse(col, row);
+  }
+}
+
+void TextureDefaults(const platform::Texture2D& texture, bool& mipmaps) { mipmaps = texture.MipChain(); }
+
+void OnTextureApplied(const platform::Texture2D& texture) {
+  if (gCurrent) gCurrent->Upload(texture);
+}
+
+}  // namespace
+
+int GlProgram::Location(std::string_view name) const {
+  return glGetUniformLocation(id, std::string(name).c_str());
+}
+
+GlDevice::GlDevice(GlContext& context, GlDeviceSettings settings) : _context(context) {
+  if (epoxy_gl_version() < 33) throw GlError("the OpenGL context is older than 3.3");
+  _shaderDirectory = settings.shaderDirectory.empty() ? ContentDirectory() + "/shaders" : settings.shaderDirectory;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &_maxTextureSize);
+
+  // Core profile draws nothing without a bound vertex array; meshes bring their own.
+  const float quad[] = {-1, -1, 0, 0, 0, 1, -1, 0, 1, 0, -1, 1, 0, 0, 1, 1, 1, 0, 1, 1};
+  glGenVertexArrays(1, &_quadVao);
+  glGenBuffers(1, &_quadBuffer);
+  glBindVertexArray(_quadVao);
+  glBindBuffer(GL_ARRAY_BUFFER, _quadBuffer);
+  glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+  glEnableVertexAttribArray(kPosition);
+  glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
+  glEnableVertexAttribArray(kTexCoord);
+  glVertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float),
+                        reinterpret_cast<const void*>(3 * sizeof(float)));
+
+  glGenVertexArrays(1, &_spriteVao);
+  glGenBuffers(1, &_spriteBuffer);
+  glBindVertexArray(_spriteVao);
+  glBindBuffer(GL_ARRAY_BUFFER, _spriteBuffer);
+  const GLsizei stride = sizeof(SpriteVertex);
+  glEnableVertexAttribArray(kPosition);
+  glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(0));
+  glEnableVertexAttribArray(kTexCoord);
+  glVertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(3 * sizeof(float)));
+  glEnableVertexAttribArray(kColor);
+  glVertexAttribPointer(kColor, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(5 * sizeof(float)));
+  glBindVertexArray(_quadVao);
+
+  // Attributes a mesh lacks read these constants.
+  glVertexAttrib4f(kNormal, 0, 0, -1, 0);
+  glVertexAttrib4f(kTexCoord, 0, 0, 0, 1);
+  glVertexAttrib4f(kTangent, 1, 0, 0, -1);
+  glVertexAttrib4f(kColor, 1, 1, 1, 1);
+
+  auto solid = [&](const char* name, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    const uint8_t pixel[4] = {r, g, b, a};
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    _defaults[name] = id;
+  };
+  solid("white", 255, 255, 255, 255);
+  solid("black", 0, 0, 0, 255);
+  solid("gray", 128, 128, 128, 255);
+  solid("bump", 128, 128, 255, 255);
+
+  glFrontFace(GL_CW);  // front faces run clockwise (platform/mesh.h)
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+
+  _previous = gCurrent;
+  gCurrent = this;
+  SetTextureApplyHook(&OnTextureApplied);
+}
+
+GlDevice::~GlDevice() {
+  if (gCurrent == this) gCurrent = _previous;
+  if (!gCurrent) SetTextureApplyHook(nullptr);
+  for (auto& [key, program] : _programs) glDeleteProgram(program->id);
+  for (auto& [key, mesh] : _meshes) {
+    glDeleteVertexArrays(1, &mesh.vao);
+    glDeleteBuffers(1, &mesh.buffer);
+    glDeleteBuffers(1, &mesh.indices);
+  }
+  for (auto& [key, texture] : _textures) glDeleteTextures(1, &texture.id);
+  for (auto& [key, target] : _targets) FreeTarget(target);
+  for (auto& [key, id] : _defaults) glDeleteTextures(1, &id);
+  for (GlOffscreen& offscreen : _offscreens) {
+    glDeleteFramebuffers(1, &offscreen.framebuffer);
+    glDeleteTextures(1, &offscreen.colour);
+    glDeleteTextures(1, &offscreen.depth);
+  }
+  glDeleteVertexArrays(1, &_quadVao);
+  glDeleteBuffers(1, &_quadBuffer);
+  glDeleteVertexArrays(1, &_spriteVao);
+  glDeleteBuffers(1, &_spriteBuffer);
+}
+
+GlDevice* GlDevice::Current() { return gCurrent; }
+
+// >>programs
+
+std::unique_ptr<GlProgram> GlDevice::Build(const std::string& path, BlendMode blend) {
+  const std::string source = ReadText(path);
+  auto program = std::make_unique<GlProgram>();
+  program->path = path;
+  program->blend = blend;
+  static const std::regex blendLine(R"(^//\s*Blend:\s*(Opaque|AlphaBlend|Additive)\s*(\r?\n|$))");
+  std::smatch match;
+  if (std::regex_search(source, match, blendLine)) {
+    program->blend = platform::EnumFromName<BlendMode>(match[1].str()).value_or(blend);
+    program->blendFromFile = true;
+  }
+
+  GLuint vertex = CompileStage(GL_VERTEX_SHADER, path, source);
+  GLuint fragment = 0;
+  try {
+    fragment = CompileStage(GL_FRAGMENT_SHADER, path, source);
+  } catch (...) {
+    glDeleteShader(vertex);
+    throw;
+  }
+  GLuint id = glCreateProgram();
+  glAttachShader(id, vertex);
+  glAttachShader(id, fragment);
+  glBindAttribLocation(id, kPosition, "a_Position");
+  glBindAttribLocation(id, kNormal, "a_Normal");
+  glBindAttribLocation(id, kTexCoord, "a_TexCoord");
+  glBindAttribLocation(id, kTangent, "a_Tangent");
+  glBindAttribLocation(id, kColor, "a_Color");
+  glBindFragDataLocation(id, 0, "o_Color");
+  glLinkProgram(id);
+  glDeleteShader(vertex);
+  glDeleteShader(fragment);
+  GLint ok = 0;
+  glGetProgramiv(id, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    GLint length = 0;
+    glGetProgramiv(id, GL_INFO_LOG_LENGTH, &length);
+    std::string log(static_cast<size_t>(std::max(length, 1)), '\0');
+    glGetProgramInfoLog(id, length, nullptr, log.data());
+    glDeleteProgram(id);
+    throw GlError("shader " + path + " does not link:\n" + Located(path, log.c_str()));
+  }
+  program->id = id;
+
+  GLint count = 0;
+  glGetProgramiv(id, GL_ACTIVE_UNIFORMS, &count);
+  glUseProgram(id);
+  int unit = 0;
+  for (GLint i = 0; i < count; ++i) {
+    char nameBuffer[128];
+    GLsizei length = 0;
+    GLint size = 0;
+    GLenum type = 0;
+    glGetActiveUniform(id, static_cast<GLuint>(i), sizeof nameBuffer, &length, &size, &type, nameBuffer);
+    std::string name(nameBuffer, static_cast<size_t>(length));
+    if (name.ends_with("[0]")) name.resize(name.size() - 3);
+    GlProgram::Uniform uniform;
+    uniform.location = glGetUniformLocation(id, name.c_str());
+    uniform.property = name;
+    if (type == GL_SAMPLER_2D) {
+      uniform.source = GlProgram::Source::Texture;
+      uniform.unit = unit++;
+      glUniform1i(uniform.location, uniform.unit);
+    } else if (name.starts_with("u_")) {
+      uniform.source = GlProgram::Source::Other;
+      for (const BuiltinName& builtin : kBuiltins) {
+        if (name == builtin.name) {
+          uniform.source = GlProgram::Source::Builtin;
+          uniform.builtin = builtin.builtin;
+        }
+      }
+    } else if (type == GL_FLOAT) {
+      uniform.source = GlProgram::Source::Float;
+    } else if (type == GL_FLOAT_VEC4 && name.ends_with("_ST")) {
+      uniform.source = GlProgram::Source::TextureScaleOffset;
+      uniform.property = name.substr(0, name.size() - 3);
+    } else if (type == GL_FLOAT_VEC4) {
+      uniform.source = GlProgram::Source::Vector;
+    }
+    program->uniforms.push_back(std::move(uniform));
+  }
+  return program;
+}
+
+GlProgram& GlDevice::ProgramFor(const Shader& shader) {
+  auto it = _programs.find(shader.Name());
+  if (it != _programs.end()) return *it->second;
+  auto program = Build(_shaderDirectory + "/" + FileNameOf(shader.Name()), shader.Blend());
+  return *_programs.emplace(shader.Name(), std::move(program)).first->second;
+}
+
+GlProgram& GlDevice::Program(std::string_view name) {
+  // Engine programs share the table with registry shaders under a prefix no registry name has.
+  std::string key = "#";
+  key.append(name);
+  auto it = _programs.find(key);
+  if (it != _programs.end()) return *it->second;
+  auto program = Build(_shaderDirectory + "/" + FileNameOf(name), BlendMode::Opaque);
+  return *_programs.emplace(key, std::move(program)).first->second;
+}
+
+void GlDevice::BuildAll() {
+  for (const char* name : {"Custom/Rainbow", "Custom/AlphaMaskShader", "Particles/Alpha Blended", "Duoscope/Lit",
+                           "Duoscope/Unlit", "Duoscope/Particle"}) {
+    if (const Shader* shader = Shader::Find(name)) ProgramFor(*shader);
+  }
+  for (const char* name : {"Engine/Blit", "Engine/UI", "Engine/DofBlur", "Engine/DofComposite"}) Program(name);
+}
+
+// >>resources
+
+GlDevice::GpuMesh& GlDevice::MeshOf(const platform::Mesh& mesh) {
+  GpuMesh& gpu = _meshes[Key(mesh.Id())];
+  if (gpu.vao && gpu.version == mesh.Version()) return gpu;
+  if (!gpu.vao) {
+    glGenVertexArrays(1, &gpu.vao);
+    glGenBuffers(1, &gpu.buffer);
+    glGenBuffers(1, &gpu.indices);
+  }
+  const size_t count = mesh.Vertices().size();
+  const bool normals = mesh.Normals().size() == count;
+  const bool uv = mesh.Uv().size() == count;
+  const bool tangents = mesh.Tangents().size() == count;
+  const size_t positionBytes = count * sizeof(platform::Vector3);
+  const size_t normalBytes = normals ? count * sizeof(platform::Vector3) : 0;
+  const size_t uvBytes = uv ? count * sizeof(platform::Vector2) : 0;
+  const size_t tangentBytes = tangents ? count * sizeof(platform::Vector4) : 0;
+
+  glBindVertexArray(gpu.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, gpu.buffer);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(positionBytes + normalBytes + uvBytes + tangentBytes), nullptr,
+               GL_STATIC_DRAW);
+  size_t at = 0;
+  auto section = [&](GLuint attribute, GLint size, const void* data, size_t bytes) {
+    if (bytes == 0) {
+      glDisableVertexAttribArray(attribute);
+      return;
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes), data);
+    glEnableVertexAttribArray(attribute);
+    glVertexAttribPointer(attribute, size, GL_FLOAT, GL_FALSE, 0, reinterpret_cast<const void*>(at));
+    at += bytes;
+  };
+  section(kPosition, 3, mesh.Vertices().data(), positionBytes);
+  section(kNormal, 3, mesh.Normals().data(), normalBytes);
+  section(kTexCoord, 2, mesh.Uv().data(), uvBytes);
+  section(kTangent, 4, mesh.Tangents().data(), tangentBytes);
+  glDisableVertexAttribArray(kColor);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indices);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.Triangles().size() * sizeof(int32_t)),
+               mesh.Triangles().data(), GL_STATIC_DRAW);
+  gpu.indexCount = static_cast<int32_t>(mesh.Triangles().size());
+  gpu.version = mesh.Version();
+  return gpu;
+}
+
+void GlDevice::Upload(const platform::Texture2D& texture) {
+  GpuTexture& gpu = _textures[Key(texture.Id())];
+  if (!gpu.id) glGenTextures(1, &gpu.id);
+  glBindTexture(GL_TEXTURE_2D, gpu.id);
+  bool mipmaps = false;
+  TextureDefaults(texture, mipmaps);
+  const void* pixels = texture.IsReadable() ? texture.GetPixels32().data() : nullptr;
+  // A texture made unreadable before any upload has nothing to show; it stays black.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, std::max(texture.Width(), 1), std::max(texture.Height(), 1), 0, GL_RGBA,
+               GL_UNSIGNED_BYTE, texture.Width() > 0 && texture.Height() > 0 ? pixels : nullptr);
+  if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+  gpu.version = texture.Version();
+  gpu.filter = -1;
+  gpu.wrap = -1;
+}
+
+void GlDevice::ApplySampler(int& filter, int& wrap, const platform::Texture& texture) {
+  bool mipmaps = false;
+  if (const auto* texture2D = dynamic_cast<const platform::Texture2D*>(&texture)) TextureDefaults(*texture2D, mipmaps);
+  const int wantFilter = static_cast<int>(texture.filterMode) + (mipmaps ? 16 : 0);
+  if (filter != wantFilter) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, FilterOf(texture.filterMode, mipmaps));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
+                    texture.filterMode == platform::FilterMode::Point ? GL_NEAREST : GL_LINEAR);
+    filter = wantFilter;
+  }
+  const int wantWrap = static_cast<int>(texture.wrapMode);
+  if (wrap != wantWrap) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, WrapOf(texture.wrapMode));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, WrapOf(texture.wrapMode));
+    wrap = wantWrap;
+  }
+}
+
+uint32_t GlDevice::TextureOf(const platform::Texture* texture, std::string_view fallback) {
+  if (texture && !texture->IsDestroyed()) {
+    if (const auto* render = dynamic_cast<const platform::RenderTexture*>(texture)) {
+      GpuTarget& target = TargetEntry(const_cast<platform::RenderTexture&>(*render));
+      glBindTexture(GL_TEXTURE_2D, target.colour);
+      ApplySampler(target.filter, target.wrap, *texture);
+      return target.colour;
+    }
+    if (const auto* texture2D = dynamic_cast<const platform::Texture2D*>(texture)) {
+      auto it = _textures.find(Key(texture2D->Id()));
+      if (it == _textures.end() || it->second.version != texture2D->Version()) {
+        if (texture2D->IsReadable() || it == _textures.end()) Upload(*texture2D);
+        it = _textures.find(Key(texture2D->Id()));
+      }
+      glBindTexture(GL_TEXTURE_2D, it->second.id);
+      ApplySampler(it->second.filter, it->second.wrap, *texture);
+      return it->second.id;
+    }
+  }
+  auto it = _defaults.find(std::string(fallback));
+  const uint32_t id = it == _defaults.end() ? _defaults["white"] : it->second;
+  glBindTexture(GL_TEXTURE_2D, id);
+  return id;
+}
+
+GlDevice::GpuTarget& GlDevice::TargetEntry(platform::RenderTexture& texture) {
+  // Drawing into or sampling a released render texture makes its storage again.
+  texture.CreateStorage();
+  GpuTarget& target = _targets[Key(texture.Id())];
+  if (target.framebuffer && target.version == texture.Version()) return target;
+  FreeTarget(target);
+  target.texture = texture;
+  const int width = std::max(texture.Width(), 1);
+  const int height = std::max(texture.Height(), 1);
+  const TargetFormat format = FormatOf(texture.Format());
+  glGenTextures(1, &target.colour);
+  glBindTexture(GL_TEXTURE_2D, target.colour);
+  glTexImage2D(GL_TEXTURE_2D, 0, format.internal, width, height, 0, format.format, format.type, nullptr);
+  target.filter = -1;
+  target.wrap = -1;
+  ApplySampler(target.filter, target.wrap, texture);
+  glGenFramebuffers(1, &target.framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.colour, 0);
+  if (texture.Depth() > 0) {
+    glGenRenderbuffers(1, &target.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, target.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, DepthFormatOf(texture.Depth()), width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, target.depth);
+  }
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    throw GlError("render texture " + texture.Name() + " (" + std::to_string(width) + " x " + std::to_string(height) +
+                  ") cannot be drawn into");
+  }
+  // New storage starts transparent black rather than undefined.
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0, 0, 0, 0);
+  glClearDepth(1);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  target.version = texture.Version();
+  return target;
+}
+
+void GlDevice::FreeTarget(GpuTarget& target) {
+  if (target.framebuffer) glDeleteFramebuffers(1, &target.framebuffer);
+  if (target.colour) glDeleteTextures(1, &target.colour);
+  if (target.depth) glDeleteRenderbuffers(1, &target.depth);
+  target.framebuffer = target.colour = target.depth = 0;
+}
+
+GlTarget GlDevice::TargetOf(platform::RenderTexture* texture) {
+  if (!texture) {
+    return {_context.ScreenFramebuffer(), platform::Screen::Width(), platform::Screen::Height()};
+  }
+  GpuTarget& target = TargetEntry(*texture);
+  return {target.framebuffer, std::max(texture->Width(), 1), std::max(texture->Height(), 1)};
+}
+
+GlOffscreen& GlDevice::Offscreen(int slot, int width, int height, bool withDepth) {
+  GlOffscreen& target = _offscreens.at(static_cast<size_t>(slot));
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  if (target.framebuffer && target.width == width && target.height == height && (target.depth != 0) == withDepth) {
+    return target;
+  }
+  if (!target.framebuffer) glGenFramebuffers(1, &target.framebuffer);
+  if (!target.colour) glGenTextures(1, &target.colour);
+  glBindTexture(GL_TEXTURE_2D, target.colour);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.colour, 0);
+  if (withDepth) {
+    if (!target.depth) glGenTextures(1, &target.depth);
+    glBindTexture(GL_TEXTURE_2D, target.depth);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, target.depth, 0);
+  } else if (target.depth) {
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+    glDeleteTextures(1, &target.depth);
+    target.depth = 0;
+  }
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    throw GlError("an offscreen target of " + std::to_string(width) + " x " + std::to_string(height) +
+                  " is incomplete");
+  }
+  target.width = width;
+  target.height = height;
+  return target;
+}
+
+void GlDevice::CollectGarbage() {
+  auto alive = [](uint64_t key) {
+    return platform::detail::IsAlive({static_cast<uint32_t>(key >> 32), static_cast<uint32_t>(key)});
+  };
+  for (auto it = _meshes.begin(); it != _meshes.end();) {
+    if (alive(it->first)) {
+      ++it;
+      continue;
+    }
+    glDeleteVertexArrays(1, &it->second.vao);
+    glDeleteBuffers(1, &it->second.buffer);
+    glDeleteBuffers(1, &it->second.indices);
+    it = _meshes.erase(it);
+  }
+  for (auto it = _textures.begin(); it != _textures.end();) {
+    if (alive(it->first)) {
+      ++it;
+      continue;
+    }
+    glDeleteTextures(1, &it->second.id);
+    it = _textures.erase(it);
+  }
+  for (auto it = _targets.begin(); it != _targets.end();) {
+    const platform::RenderTexture* texture = it->second.texture.Get();
+    if (texture && texture->IsCreated()) {
+      ++it;
+      continue;
+    }
+    FreeTarget(it->second);
+    it = _targets.erase(it);
+  }
+}
+
+// >>drawing
+
+void GlDevice::ApplyBlend(BlendMode blend) {
+  switch (blend) {
+    case BlendMode::Opaque:
+      glDisable(GL_BLEND);
+      glDepthMask(GL_TRUE);
+      return;
+    case BlendMode::AlphaBlend:
+      glEnable(GL_BLEND);
+      // Alpha accumulates as "over", so a pass onto a transparent target keeps the source's alpha.
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      glDepthMask(GL_FALSE);
+      return;
+    case BlendMode::Additive:
+      glEnable(GL_BLEND);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+      glDepthMask(GL_FALSE);
+      return;
+  }
+}
+
+void GlDevice::UseProgram(GlProgram& program, const platform::Material* material, const platform::Texture* mainTexture,
+                          const platform::Matrix4x4& objectToWorld, const DrawState& state) {
+  glUseProgram(program.id);
+  for (const GlProgram::Uniform& uniform : program.uniforms) {
+    switch (uniform.source) {
+      case GlProgram::Source::Builtin:
+        switch (uniform.builtin) {
+          case kObjectToWorld:
+            glUniformMatrix4fv(uniform.location, 1, GL_FALSE, objectToWorld.m);
+            break;
+          case kMatrixVP:
+            glUniformMatrix4fv(uniform.location, 1, GL_FALSE, state.viewProjection.m);
+            break;
+          case kNormalMatrix: {
+            float normal[9];
+            NormalMatrix(objectToWorld, normal);
+            glUniformMatrix3fv(uniform.location, 1, GL_FALSE, normal);
+            break;
+          }
+          case kCameraPos:
+            glUniform3f(uniform.location, state.cameraPosition.x, state.cameraPosition.y, state.cameraPosition.z);
+            break;
+          case kLightDir:
+            glUniform3f(uniform.location, state.lightDirection.x, state.lightDirection.y, state.lightDirection.z);
+            break;
+          case kLightColor:
+            glUniform4f(uniform.location, state.lightColor.r, state.lightColor.g, state.lightColor.b,
+                        state.lightColor.a);
+            break;
+          case kAmbient:
+            glUniform4f(uniform.location, state.ambient.r, state.ambient.g, state.ambient.b, state.ambient.a);
+            break;
+          case kTime:
+            glUniform1f(uniform.location, state.time);
+            break;
+          default:
+            break;
+        }
+        break;
+      case GlProgram::Source::Float:
+        glUniform1f(uniform.location, material ? material->GetFloat(uniform.property) : 0.0f);
+        break;
+      case GlProgram::Source::Vector: {
+        const platform::Vector4 value =
+            material ? material->GetVector(uniform.property) : platform::Vector4{1.0f, 1.0f, 1.0f, 1.0f};
+        glUniform4f(uniform.location, value.x, value.y, value.z, value.w);
+        break;
+      }
+      case GlProgram::Source::TextureScaleOffset: {
+        platform::Vector2 scale = platform::Vector2::One();
+        platform::Vector2 offset;
+        if (material) {
+          scale = material->GetTextureScale(uniform.property);
+          offset = material->GetTextureOffset(uniform.property);
+        }
+        glUniform4f(uniform.location, scale.x, scale.y, offset.x, offset.y);
+        break;
+      }
+      case GlProgram::Source::Texture: {
+        const platform::Texture* texture = nullptr;
+        std::string_view fallback = "white";
+        if (mainTexture && uniform.property == platform::Material::kMainTexture) {
+          texture = mainTexture;
+        } else if (material) {
+          texture = material->GetTexture(uniform.property);
+          if (const platform::ShaderProperty* property = material->Shader().FindProperty(uniform.property)) {
+            fallback = property->defaultTexture;
+          }
+        }
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(uniform.unit));
+        TextureOf(texture, fallback);
+        break;
+      }
+      case GlProgram::Source::Other:
+        break;
+    }
+  }
+  glActiveTexture(GL_TEXTURE0);
+}
+
+void GlDevice::DrawMesh(const platform::Mesh& mesh, const platform::Material& material,
+                        const platform::Matrix4x4& objectToWorld, const DrawState& state) {
+  if (mesh.Triangles().empty()) return;
+  GlProgram& program = ProgramFor(material.Shader());
+  ApplyBlend(program.blend);
+  // A mirroring transform turns the winding over.
+  glFrontFace(objectToWorld.Determinant() < 0.0f ? GL_CCW : GL_CW);
+  UseProgram(program, &material, nullptr, objectToWorld, state);
+  GpuMesh& gpu = MeshOf(mesh);
+  glBindVertexArray(gpu.vao);
+  glDrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
+  glBindVertexArray(_quadVao);
+  glFrontFace(GL_CW);
+}
+
+void GlDevice::DrawTriangles(GlProgram& program, const platform::Material* material,
+                             const platform::Texture* mainTexture, std::span<const SpriteVertex> vertices,
+                             const DrawState& state, BlendMode blend) {
+  if (vertices.empty()) return;
+  ApplyBlend(blend);
+  UseProgram(program, material, mainTexture, platform::Matrix4x4::Identity(), state);
+  glBindVertexArray(_spriteVao);
+  glBindBuffer(GL_ARRAY_BUFFER, _spriteBuffer);
+  const size_t bytes = vertices.size_bytes();
+  if (bytes > _spriteCapacity) {
+    _spriteCapacity = std::max(bytes, _spriteCapacity * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_spriteCapacity), nullptr, GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices.data());
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+  glBindVertexArray(_quadVao);
+}
+
+void GlDevice::DrawFullscreenQuad() {
+  glBindVertexArray(_quadVao);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}
+
+// >>texture operations
+
+namespace {
+
+// Full-target passes: no depth, no culling, no scissor.
+void BeginPass(const GlTarget& target) {
+  glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+  glViewport(0, 0, target.width, target.height);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+}
+
+}  // namespace
+
+void GlDevice::Blit(const platform::Texture* source, platform::RenderTexture* dest, platform::Vector2 scale,
+                    platform::Vector2 offset) {
+  const GlTarget target = TargetOf(dest);
+  BeginPass(target);
+  if (!source) {
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    return;
+  }
+  GlProgram& program = Program("Engine/Blit");
+  ApplyBlend(BlendMode::Opaque);
+  glUseProgram(program.id);
+  glUniform4f(program.Location("u_ScaleOffset"), scale.x, scale.y, offset.x, offset.y);
+  glActiveTexture(GL_TEXTURE0);
+  TextureOf(source);
+  DrawFullscreenQuad();
+}
+
+void GlDevice::MaterialPass(const platform::Texture* source, platform::RenderTexture* dest,
+                            platform::Material& material) {
+  if (source) material.SetMainTexture(const_cast<platform::Texture*>(source));
+  GlProgram& program = ProgramFor(material.Shader());
+  const GlTarget target = TargetOf(dest);
+  BeginPass(target);
+  ApplyBlend(program.blend);
+  UseProgram(program, &material, nullptr, platform::Matrix4x4::Identity(), DrawState{});
+  DrawFullscreenQuad();
+  glDepthMask(GL_TRUE);
+}
+
+void GlDevice::ReadPixels(platform::Texture2D& dest, const platform::Rect& source, int destX, int destY) {
+  if (!dest.IsReadable()) throw std::logic_error("ReadPixels: the texture " + dest.Name() + " is not readable");
+  const int x = static_cast<int>(source.x);
+  const int y = static_cast<int>(source.y);
+  const int width = static_cast<int>(source.width);
+  const int height = static_cast<int>(source.height);
+  if (width <= 0 || height <= 0) return;
+  const GlTarget target = TargetOf(platform::RenderTexture::Active());
+  std::vector<platform::Color32> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, target.framebuffer);
+  glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  std::vector<platform::Color32> texels = dest.GetPixels32();
+  const int destWidth = dest.Width();
+  const int destHeight = dest.Height();
+  for (int row = 0; row < height; ++row) {
+    const int ty = destY + row;
+    if (ty < 0 || ty >= destHeight) continue;
+    for (int column = 0; column < width; ++column) {
+      const int tx = destX + column;
+      if (tx < 0 || tx >= destWidth) continue;
+      texels[static_cast<size_t>(ty) * static_cast<size_t>(destWidth) + static_cast<size_t>(tx)] =
+          pixels[static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(column)];
+    }
+  }
+  dest.SetPixels32(texels);
+}
+
+}  // namespace engine

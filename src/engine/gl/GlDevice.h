@@ -1,0 +1,211 @@
+#pragma once
+// The OpenGL 3.3 core device: device copies of meshes, textures and render
+// textures, shader programs built from content/shaders, and the draws the
+// renderer and platform::Graphics need.
+//
+// Device copies live in side tables keyed by the asset's ObjectId and follow
+// the asset's Version(): a changed mesh or texture is uploaded again on its
+// next use, a texture as soon as Apply runs. Copies of destroyed assets and
+// released render textures are freed by CollectGarbage (once per frame).
+//
+// Shader files: content/shaders/<registry name>.glsl, spaces in the name as
+// underscores ("Particles/Alpha Blended" is Particles/Alpha_Blended.glsl).
+// One file holds both stages: the loader compiles it twice, defining VERTEX
+// or FRAGMENT, after a #version line (GLSL 3.30 core; the files keep to what
+// GLSL ES 3.00 also accepts). A first line "// Blend: Opaque" (or AlphaBlend,
+// Additive) overrides the registry's blending for the device.
+// Programs read material values from uniforms named as the properties
+// ("_Color", "_MainTex", "_MainTex_ST" for its scale and offset) and the
+// engine's from u_* uniforms (u_ObjectToWorld, u_MatrixVP, u_NormalMatrix,
+// u_CameraPos, u_LightDir, u_LightColor, u_Ambient, u_Time). Vertex inputs:
+// a_Position, a_Normal, a_TexCoord, a_Tangent, a_Color.
+//
+// Lifetimes: one device at a time (platform::Graphics reaches it as
+// Current()); its context must be current for its whole life.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/gl/GlContext.h"
+#include "platform/render.h"
+
+namespace engine {
+
+struct GlDeviceSettings {
+  /// The folder of the shader files; empty: the content folder's shaders/.
+  std::string shaderDirectory;
+};
+
+/// What the u_* uniforms take for a draw.
+struct DrawState {
+  platform::Matrix4x4 viewProjection = platform::Matrix4x4::Identity();
+  platform::Vector3 cameraPosition;
+  /// The direction the light travels.
+  platform::Vector3 lightDirection{0.0f, -1.0f, 0.0f};
+  /// The light's colour times its intensity; black without a light.
+  platform::Color lightColor{0.0f, 0.0f, 0.0f, 1.0f};
+  platform::Color ambient{1.0f, 1.0f, 1.0f, 1.0f};
+  float time = 0.0f;
+};
+
+/// One corner of a sprite or interface triangle.
+struct SpriteVertex {
+  float x, y, z;
+  float u, v;
+  float r, g, b, a;
+};
+
+/// A built program and where its uniforms are.
+struct GlProgram {
+  enum class Source : int32_t { Builtin, Float, Vector, Texture, TextureScaleOffset, Other };
+  struct Uniform {
+    int location = -1;
+    Source source = Source::Other;
+    int builtin = 0;
+    std::string property;
+    int unit = 0;
+  };
+
+  uint32_t id = 0;
+  std::string path;
+  platform::Shader::BlendMode blend = platform::Shader::BlendMode::Opaque;
+  bool blendFromFile = false;
+  std::vector<Uniform> uniforms;
+
+  /// The location of a uniform, -1 when the program has none of that name.
+  int Location(std::string_view name) const;
+};
+
+/// A framebuffer and its size.
+struct GlTarget {
+  uint32_t framebuffer = 0;
+  int width = 0;
+  int height = 0;
+};
+
+/// An offscreen colour + depth pair that can be sampled, for post-processing.
+struct GlOffscreen {
+  uint32_t framebuffer = 0;
+  uint32_t colour = 0;
+  uint32_t depth = 0;
+  int width = 0;
+  int height = 0;
+  GlTarget Target() const { return {framebuffer, width, height}; }
+};
+
+class GlDevice {
+ public:
+  /// Needs `context` current. Throws GlError when the context is older than 3.3.
+  explicit GlDevice(GlContext& context, GlDeviceSettings settings = {});
+  ~GlDevice();
+  GlDevice(const GlDevice&) = delete;
+  GlDevice& operator=(const GlDevice&) = delete;
+
+  /// The device platform::Graphics uses, or null.
+  static GlDevice* Current();
+
+  GlContext& Context() { return _context; }
+  /// GL_MAX_TEXTURE_SIZE.
+  int32_t MaxTextureSize() const { return _maxTextureSize; }
+  const std::string& ShaderDirectory() const { return _shaderDirectory; }
+
+  /// The program of a registry shader, built on first use. Throws GlError
+  /// naming the file (and line, for compile errors) when it does not build.
+  GlProgram& ProgramFor(const platform::Shader& shader);
+  /// An engine program by file name ("Engine/Blit"), built on first use.
+  GlProgram& Program(std::string_view name);
+  /// Builds every registered shader's program; throws on the first failure.
+  void BuildAll();
+
+  /// The framebuffer of a render texture (its storage created when needed),
+  /// or of the screen for null.
+  GlTarget TargetOf(platform::RenderTexture* texture);
+  /// The GL texture to sample for `texture` (uploaded when it changed);
+  /// without one, the 1 x 1 default named "white", "black", "gray" or "bump".
+  uint32_t TextureOf(const platform::Texture* texture, std::string_view fallback = "white");
+  /// Uploads a texture now (what Apply triggers).
+  void Upload(const platform::Texture2D& texture);
+
+  /// Draws a mesh with a material's program, blending and values.
+  void DrawMesh(const platform::Mesh& mesh, const platform::Material& material,
+                const platform::Matrix4x4& objectToWorld, const DrawState& state);
+  /// Draws triangles (three vertices each) with `program`; values come from
+  /// `material` when given, and "_MainTex" from `mainTexture` when given.
+  void DrawTriangles(GlProgram& program, const platform::Material* material, const platform::Texture* mainTexture,
+                     std::span<const SpriteVertex> vertices, const DrawState& state,
+                     platform::Shader::BlendMode blend);
+  /// Draws a quad over the whole of the bound viewport with the bound program.
+  void DrawFullscreenQuad();
+  /// Binds and sets the u_*, material and texture uniforms of `program` for one draw.
+  void UseProgram(GlProgram& program, const platform::Material* material, const platform::Texture* mainTexture,
+                  const platform::Matrix4x4& objectToWorld, const DrawState& state);
+  /// Sets the blending and depth writes of a blend mode.
+  static void ApplyBlend(platform::Shader::BlendMode blend);
+
+  /// platform::Graphics' operations.
+  void Blit(const platform::Texture* source, platform::RenderTexture* dest, platform::Vector2 scale,
+            platform::Vector2 offset);
+  void MaterialPass(const platform::Texture* source, platform::RenderTexture* dest, platform::Material& material);
+  void ReadPixels(platform::Texture2D& dest, const platform::Rect& source, int destX, int destY);
+
+  /// The offscreen target of a slot (0 to 3) at this size, re-made when the size changes.
+  GlOffscreen& Offscreen(int slot, int width, int height, bool withDepth);
+
+  /// Frees device copies of destroyed assets and released render textures.
+  void CollectGarbage();
+
+ private:
+  struct GpuMesh {
+    uint32_t vao = 0;
+    uint32_t buffer = 0;
+    uint32_t indices = 0;
+    int32_t indexCount = 0;
+    uint64_t version = 0;
+  };
+  struct GpuTexture {
+    uint32_t id = 0;
+    uint64_t version = 0;
+    int filter = -1;
+    int wrap = -1;
+  };
+  struct GpuTarget {
+    platform::Ref<platform::RenderTexture> texture;
+    uint32_t framebuffer = 0;
+    uint32_t colour = 0;
+    uint32_t depth = 0;
+    uint64_t version = 0;
+    int filter = -1;
+    int wrap = -1;
+  };
+
+  GpuMesh& MeshOf(const platform::Mesh& mesh);
+  GpuTarget& TargetEntry(platform::RenderTexture& texture);
+  void FreeTarget(GpuTarget& target);
+  std::unique_ptr<GlProgram> Build(const std::string& path, platform::Shader::BlendMode blend);
+  void ApplySampler(int& filter, int& wrap, const platform::Texture& texture);
+
+  GlContext& _context;
+  std::string _shaderDirectory;
+  int32_t _maxTextureSize = 0;
+  std::unordered_map<std::string, std::unique_ptr<GlProgram>> _programs;
+  std::unordered_map<uint64_t, GpuMesh> _meshes;
+  std::unordered_map<uint64_t, GpuTexture> _textures;
+  std::unordered_map<uint64_t, GpuTarget> _targets;
+  std::unordered_map<std::string, uint32_t> _defaults;
+  // Fixed slots: references handed out stay valid while others are made.
+  std::array<GlOffscreen, 4> _offscreens;
+  uint32_t _quadVao = 0;
+  uint32_t _quadBuffer = 0;
+  uint32_t _spriteVao = 0;
+  uint32_t _spriteBuffer = 0;
+  size_t _spriteCapacity = 0;
+  GlDevice* _previous = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,35 @@
+// platform::Graphics on the attached GL device.
+
+#include "platform/graphics.h"
+
+#include "engine/gl/GlDevice.h"
+
+namespace platform {
+namespace {
+
+engine::GlDevice& Device(const char* operation) {
+  engine::GlDevice* device = engine::GlDevice::Current();
+  if (!device) {
+    throw NoGraphicsDeviceError(std::string("Graphics::") + operation +
+                                " needs a graphics device (a window or a headless context); none is attached");
+  }
+  return *device;
+}
+
+}  // namespace
+
+bool Graphics::HasDevice() { return engine::GlDevice::Current() != nullptr; }
+
+void Graphics::Blit(const Texture* source, RenderTexture* dest, Vector2 scale, Vector2 offset) {
+  Device("Blit").Blit(source, dest, scale, offset);
+}
+
+void Graphics::Blit(const Texture* source, RenderTexture* dest, Material& material) {
+  Device("Blit").MaterialPass(source, dest, material);
+}
+
+void Graphics::ReadPixels(Texture2D& dest, const Rect& source, int destX, int destY) {
+  Device("ReadPixels").ReadPixels(dest, source, destX, destY);
+}
+
+}  // namespace platform

@@ -1,0 +1,72 @@
+#pragma once
+// The frame's drawing (step 10): cameras by depth, each into its viewport
+// rectangle of its target (scissored and cleared), with the renderers,
+// the directional light and the particle systems its culling mask takes in;
+// depth of field per camera; then the interface canvases over everything.
+//
+// Depth of field: the camera draws into an offscreen colour + depth pair;
+// a half-size pass gathers a disc blur whose radius follows each pixel's
+// circle of confusion, coc = clamp(aperture * |d - focus| / d, 0, 1) from the
+// linearised depth d; the composite mixes sharp and blurred by coc into the
+// camera's viewport.
+//
+// Lifetimes: add it to the world with World::AddSystem; it does not own the
+// device, which must outlive it.
+
+#include <vector>
+
+#include "engine/core/World.h"
+#include "engine/gl/GlDevice.h"
+#include "platform/particles.h"
+#include "platform/render.h"
+
+namespace engine {
+
+struct RenderSettings {
+  /// Blur radius at a full circle of confusion, as a fraction of the viewport height.
+  float depthOfFieldMaxRadius = 0.012f;
+  /// How fast the blur grows with the relative distance from the focus.
+  float depthOfFieldAperture = 2.5f;
+  /// The light that reaches faces turned away from the directional light.
+  platform::Color ambient{0.38f, 0.40f, 0.45f, 1.0f};
+};
+
+class RenderSystem final : public WorldSystem {
+ public:
+  explicit RenderSystem(GlDevice& device, RenderSettings settings = {});
+
+  void Render() override { DrawFrame(); }
+  /// Draws the current world's frame into the screen framebuffer (and the
+  /// cameras' target textures).
+  void DrawFrame();
+
+  RenderSettings& Settings() { return _settings; }
+  GlDevice& Device() { return _device; }
+
+ private:
+  struct Viewport {
+    int x, y, width, height;
+  };
+  struct Frame {
+    std::vector<platform::MeshRenderer*> renderers;
+    std::vector<platform::ParticleSystem*> particles;
+    const platform::Light* light = nullptr;
+    float time = 0.0f;
+  };
+
+  void CollectScene(Frame& frame) const;
+  void DrawCamera(platform::Camera& camera, const Frame& frame);
+  void DrawScene(platform::Camera& camera, const Frame& frame, const GlTarget& target, const Viewport& viewport,
+                 bool clear);
+  void DrawParticles(platform::Camera& camera, const Frame& frame, const DrawState& state);
+  void DepthOfField(platform::Camera& camera, const Frame& frame, const GlTarget& target, const Viewport& viewport);
+  void DrawInterface();
+
+  GlDevice& _device;
+  RenderSettings _settings;
+  platform::Ref<platform::Material> _particleMaterial;
+  std::vector<platform::Particle> _particleBuffer;
+  std::vector<SpriteVertex> _vertices;
+};
+
+}  // namespace engine

@@ -1,0 +1,93 @@
+#include "engine/window/SdlWindow.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include "platform/screen.h"
+
+namespace engine {
+namespace {
+
+[[noreturn]] void Fail(const std::string& step) { throw GlError("window: " + step + ": " + SDL_GetError()); }
+
+}  // namespace
+
+std::unique_ptr<SdlWindow> SdlWindow::Create(const SdlWindowSettings& settings) {
+  // Before SDL_Init: each touch arrives as a touch and each click as a click, never both.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) Fail("SDL_Init");
+  std::unique_ptr<SdlWindow> self(new SdlWindow);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  self->_window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   settings.width, settings.height, flags);
+  if (!self->_window) Fail("SDL_CreateWindow");
+  self->_context = SDL_GL_CreateContext(self->_window);
+  if (!self->_context) Fail("no OpenGL 3.3 core context");
+  if (SDL_GL_MakeCurrent(self->_window, self->_context) != 0) Fail("SDL_GL_MakeCurrent");
+  if (epoxy_gl_version() < 33) throw GlError("window: the OpenGL context is older than 3.3");
+  SDL_GL_SetSwapInterval(settings.vsync ? 1 : 0);
+  self->ApplySize();
+  return self;
+}
+
+SdlWindow::~SdlWindow() {
+  if (_context) SDL_GL_DeleteContext(_context);
+  if (_window) SDL_DestroyWindow(_window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void SdlWindow::Present() { SDL_GL_SwapWindow(_window); }
+
+ScreenMetrics SdlWindow::Metrics() const {
+  ScreenMetrics metrics;
+  SDL_GL_GetDrawableSize(_window, &metrics.width, &metrics.height);
+  float dpi = 0.0f;
+  if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(_window), &dpi, nullptr, nullptr) == 0) metrics.dpi = dpi;
+  return metrics;
+}
+
+float SdlWindow::PixelScale() const {
+  int windowWidth = 0;
+  int drawableWidth = 0;
+  SDL_GetWindowSize(_window, &windowWidth, nullptr);
+  SDL_GL_GetDrawableSize(_window, &drawableWidth, nullptr);
+  return windowWidth > 0 ? static_cast<float>(drawableWidth) / static_cast<float>(windowWidth) : 1.0f;
+}
+
+void SdlWindow::ApplySize() {
+  const ScreenMetrics metrics = Metrics();
+  platform::Screen::SetSize(metrics.width, metrics.height);
+  if (metrics.dpi > 0.0f) platform::Screen::SetDpi(metrics.dpi);
+}
+
+bool SdlWindow::HandleEvent(const SDL_Event& event) {
+  if (event.type == SDL_QUIT) {
+    _closeRequested = true;
+    return true;
+  }
+  if (event.type != SDL_WINDOWEVENT || event.window.windowID != SDL_GetWindowID(_window)) return false;
+  switch (event.window.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESIZED:
+      ApplySize();
+      break;
+    case SDL_WINDOWEVENT_CLOSE:
+      _closeRequested = true;
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+}  // namespace engine

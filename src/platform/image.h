@@ -1,0 +1,92 @@
+#pragma once
+// PNG images and the files they live in.
+//
+// An RgbaImage is 8-bit RGBA held row by row from the bottom, like a texture's
+// pixels (index = y * width + x), so textures and frames read back from the
+// graphics device need no flipping; the PNG encoder and decoder turn rows
+// over for the file, whose rows run from the top.
+//
+// Errors: bad image data throws ImageError with a message that says what is
+// wrong; file trouble throws FileError naming the path.
+//
+// Threading: any thread for RgbaImage, Png and the file helpers; the texture
+// helpers are main thread only, like every engine object.
+
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/render/texture.h"
+
+namespace platform {
+
+/// Decoded image data is refused, not the program.
+class ImageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+/// A file that cannot be opened, read or written.
+class FileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+/// RGBA 8-bit pixels, rows from the bottom.
+struct RgbaImage {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<Color32> pixels;
+};
+
+/// The largest image a decode accepts.
+struct ImageLimits {
+  /// Megapixels are decimal: 64 000 000 pixels.
+  static constexpr int64_t kMaxPixels = 64'000'000;
+
+  /// Widest and tallest side in pixels.
+  int32_t maxSide = 0;
+  int64_t maxPixels = kMaxPixels;
+
+  /// The graphics device's texture limit (platform::Device::MaxTextureSize) and 64 megapixels.
+  static ImageLimits ForDevice();
+};
+
+class Png {
+ public:
+  /// PNG bytes of an image (RGBA, 8 bits per channel). Throws ImageError when
+  /// the pixel count does not match the size or the encoder fails.
+  static std::vector<uint8_t> Encode(const RgbaImage& image);
+  /// Decodes PNG bytes of any colour type and depth into RGBA 8-bit. Throws
+  /// ImageError for bytes that are not a whole, valid PNG, or for an image
+  /// with a side over `limits.maxSide` or more than `limits.maxPixels` pixels
+  /// (checked from the header, before anything is allocated).
+  static RgbaImage Decode(std::span<const uint8_t> bytes, const ImageLimits& limits = ImageLimits::ForDevice());
+
+  /// A readable texture's pixels as PNG bytes; throws std::logic_error when
+  /// it is not readable.
+  static std::vector<uint8_t> EncodeTexture(const Texture2D& texture);
+  /// Decodes PNG bytes into `texture`: it takes the image's size (keeping its
+  /// format) and pixels, and is applied, dropping the CPU copy when
+  /// `markNonReadable`. On an ImageError the texture is left as it was.
+  static void LoadIntoTexture(Texture2D& texture, std::span<const uint8_t> bytes, bool markNonReadable = false,
+                              const ImageLimits& limits = ImageLimits::ForDevice());
+
+  Png() = delete;
+};
+
+/// Every byte of a file. Throws FileError when it cannot be opened or read.
+std::vector<uint8_t> ReadFileBytes(const std::string& path);
+/// Replaces the whole file with `bytes`: writes a temporary file in the same
+/// folder, then renames it over `path`, so a failed write (FileError) leaves
+/// any earlier file intact. The folder must exist.
+void WriteFileBytes(const std::string& path, std::span<const uint8_t> bytes);
+
+/// Decodes a PNG file (ReadFileBytes, then Png::Decode).
+RgbaImage ReadPngFile(const std::string& path, const ImageLimits& limits = ImageLimits::ForDevice());
+/// Encodes and writes a PNG file (Png::Encode, then WriteFileBytes).
+void WritePngFile(const std::string& path, const RgbaImage& image);
+
+}  // namespace platform
