@@ -1,17 +1,18 @@
-// The scene content's own frame work: particle simulation and audio playheads.
+// The scene content's own frame work: pointer-on-collider notifications,
+// particle simulation and audio playheads.
 
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/World.h"
 #include "engine/particles/ParticleRegistry.h"
+#include "engine/render/PointerEvents.h"
 
 namespace engine {
 namespace {
 
 class SceneContentSystem final : public WorldSystem {
  public:
-  // Pointer-on-collider notifications (press, drag, release) come with the
-  // physics queries; until then there is nothing to send.
-  void PointerEvents() override {}
+  void PointerEvents() override { _pointer.Run(); }
+  void SceneUnloading() override { _pointer.Clear(); }
 
   // After routines, so particles started by this frame's hooks and routines
   // take their first step in this same frame.
@@ -22,6 +23,9 @@ class SceneContentSystem final : public WorldSystem {
     SimulateParticleSystems(seconds);
     AdvanceAudioSources(seconds);
   }
+
+ private:
+  engine::PointerEvents _pointer;
 };
 
 }  // namespace
