@@ -1,0 +1,501 @@
+// glTF 2.0 models: tinygltf parses, we check every index and range ourselves
+// before reading, and convert to our coordinates.
+
+#include <tiny_gltf.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+#include "engine/level/ContentFiles.h"
+#include "engine/level/GltfModel.h"
+#include "engine/level/Level.h"
+
+namespace engine::level {
+namespace fs = std::filesystem;
+using platform::Quaternion;
+using platform::Vector2;
+using platform::Vector3;
+
+namespace {
+
+constexpr int kMaxNodeDepth = LevelLimits::kMaxJsonDepth;
+
+struct Fail {
+  std::string path;
+  std::string message;
+};
+[[noreturn]] void Throw(std::string path, std::string message) { throw Fail{std::move(path), std::move(message)}; }
+
+std::string PercentDecoded(const std::string& uri) {
+  std::string out;
+  for (size_t i = 0; i < uri.size(); ++i) {
+    if (uri[i] == '%' && i + 2 < uri.size() && std::isxdigit(static_cast<unsigned char>(uri[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(uri[i + 2]))) {
+      out.push_back(static_cast<char>(std::stoi(uri.substr(i + 1, 2), nullptr, 16)));
+      i += 2;
+    } else {
+      out.push_back(uri[i]);
+    }
+  }
+  return out;
+}
+
+// The JSON part of a .glb, or the whole text of a .gltf.
+std::string_view JsonPart(const std::string& bytes, bool binary) {
+  if (!binary) return bytes;
+  auto u32 = [&](size_t at) {
+    uint32_t v = 0;
+    std::memcpy(&v, bytes.data() + at, 4);
+    return v;
+  };
+  if (bytes.size() < 20 || u32(0) != 0x46546C67u) Throw("", "not a binary glTF file");
+  const uint32_t length = u32(12);
+  if (u32(16) != 0x4E4F534Au || length > bytes.size() - 20) Throw("", "the binary glTF file has no whole JSON chunk");
+  return std::string_view(bytes).substr(20, length);
+}
+
+// External files a model names: each must stay in the content folder. Image
+// paths are returned by image index (empty for embedded images).
+std::vector<fs::path> CheckUris(std::string_view json, const fs::path& root, const fs::path& folder) {
+  nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) Throw("", "not valid glTF JSON");
+  std::vector<fs::path> images;
+  for (const char* section : {"buffers", "images"}) {
+    auto it = doc.find(section);
+    if (it == doc.end() || !it->is_array()) continue;
+    for (size_t i = 0; i < it->size(); ++i) {
+      const auto& entry = (*it)[i];
+      fs::path resolved;
+      if (entry.is_object() && entry.contains("uri") && entry["uri"].is_string()) {
+        const std::string uri = entry["uri"].get<std::string>();
+        if (uri.rfind("data:", 0) != 0) {
+          const std::string where = std::string(section) + "[" + std::to_string(i) + "].uri";
+          try {
+            resolved = ResolveInside(root, folder, PercentDecoded(uri));
+          } catch (const ContentPathError& error) {
+            Throw(where, error.what());
+          }
+          std::error_code ignored;
+          if (!fs::is_regular_file(resolved, ignored)) Throw(where, "the file '" + uri + "' does not exist");
+        }
+      }
+      if (std::string_view(section) == "images") images.push_back(resolved);
+    }
+  }
+  return images;
+}
+
+// tinygltf reads through these, so it can reach nothing outside the folder.
+struct Guard {
+  fs::path root;
+  std::string refused;
+};
+
+bool GuardedExists(const std::string& path, void* user) {
+  const auto& guard = *static_cast<Guard*>(user);
+  std::error_code ignored;
+  return IsInside(guard.root, fs::absolute(path, ignored)) && fs::is_regular_file(path, ignored);
+}
+
+std::string GuardedExpand(const std::string& path, void*) { return path; }
+
+bool GuardedRead(std::vector<unsigned char>* out, std::string* err, const std::string& path, void* user) {
+  auto& guard = *static_cast<Guard*>(user);
+  std::error_code ignored;
+  if (!IsInside(guard.root, fs::absolute(path, ignored))) {
+    guard.refused = path;
+    if (err) *err += "refused";
+    return false;
+  }
+  try {
+    const std::string bytes = ReadBounded(path, LevelLimits::kMaxModelBytes);
+    out->assign(bytes.begin(), bytes.end());
+    return true;
+  } catch (const ContentPathError& error) {
+    if (err) *err += error.what();
+    return false;
+  }
+}
+
+bool RefuseWrite(std::string*, const std::string&, const std::vector<unsigned char>&, void*) { return false; }
+
+// Textures are PNG files read by the texture loader: images stay undecoded.
+bool KeepImageUndecoded(tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int,
+                        void*) {
+  return true;
+}
+
+size_t ComponentSize(int componentType) {
+  switch (componentType) {
+    case TINYGLTF_COMPONENT_TYPE_BYTE:
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return 1;
+    case TINYGLTF_COMPONENT_TYPE_SHORT:
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: return 2;
+    case TINYGLTF_COMPONENT_TYPE_INT:
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
+    case TINYGLTF_COMPONENT_TYPE_FLOAT: return 4;
+    default: return 0;
+  }
+}
+
+size_t ComponentCount(int type) {
+  switch (type) {
+    case TINYGLTF_TYPE_SCALAR: return 1;
+    case TINYGLTF_TYPE_VEC2: return 2;
+    case TINYGLTF_TYPE_VEC3: return 3;
+    case TINYGLTF_TYPE_VEC4: return 4;
+    default: return 0;
+  }
+}
+
+// A checked view of an accessor's elements.
+struct Elements {
+  const unsigned char* data = nullptr;
+  size_t count = 0;
+  size_t stride = 0;
+  int componentType = 0;
+  size_t components = 0;
+  bool normalized = false;
+
+  double Read(size_t element, size_t component) const {
+    const unsigned char* at = data + element * stride + component * ComponentSize(componentType);
+    auto get = [&](auto tag) {
+      decltype(tag) v;
+      std::memcpy(&v, at, sizeof v);
+      return v;
+    };
+    switch (componentType) {
+      case TINYGLTF_COMPONENT_TYPE_FLOAT: return get(float{});
+      case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: {
+        const double v = get(uint8_t{});
+        return normalized ? v / 255.0 : v;
+      }
+      case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
+        const double v = get(uint16_t{});
+        return normalized ? v / 65535.0 : v;
+      }
+      case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: return get(uint32_t{});
+      case TINYGLTF_COMPONENT_TYPE_BYTE: return get(int8_t{});
+      case TINYGLTF_COMPONENT_TYPE_SHORT: return get(int16_t{});
+      default: return get(int32_t{});
+    }
+  }
+};
+
+Elements View(const tinygltf::Model& model, int index, const std::string& where) {
+  const std::string name = "accessor " + std::to_string(index);
+  if (index < 0 || static_cast<size_t>(index) >= model.accessors.size()) Throw(where, name + " does not exist");
+  const tinygltf::Accessor& accessor = model.accessors[static_cast<size_t>(index)];
+  if (accessor.sparse.isSparse) Throw(where, name + " is sparse, which is not supported");
+  Elements e;
+  e.componentType = accessor.componentType;
+  e.components = ComponentCount(accessor.type);
+  e.normalized = accessor.normalized;
+  e.count = accessor.count;
+  const size_t elementSize = ComponentSize(accessor.componentType) * e.components;
+  if (elementSize == 0) Throw(where, name + " has an unsupported type");
+  if (e.count > LevelLimits::kMaxIndicesPerMesh) Throw(where, name + " has more elements than the limit");
+  if (e.count == 0) return e;
+  if (accessor.bufferView < 0 || static_cast<size_t>(accessor.bufferView) >= model.bufferViews.size()) {
+    Throw(where, name + " has no buffer view");
+  }
+  const tinygltf::BufferView& view = model.bufferViews[static_cast<size_t>(accessor.bufferView)];
+  if (view.buffer < 0 || static_cast<size_t>(view.buffer) >= model.buffers.size()) {
+    Throw(where, name + ": its buffer view names no buffer");
+  }
+  const auto& buffer = model.buffers[static_cast<size_t>(view.buffer)].data;
+  if (view.byteOffset > buffer.size() || view.byteLength > buffer.size() - view.byteOffset) {
+    Throw(where, name + ": its buffer view runs past the end of its buffer");
+  }
+  e.stride = view.byteStride ? view.byteStride : elementSize;
+  if (e.stride < elementSize) Throw(where, name + ": the stride is smaller than an element");
+  // count is capped above, so this cannot overflow.
+  const size_t span = accessor.byteOffset + e.stride * (e.count - 1) + elementSize;
+  if (accessor.byteOffset > view.byteLength || span > view.byteLength) {
+    Throw(where, name + " runs past the end of its buffer view");
+  }
+  e.data = buffer.data() + view.byteOffset + accessor.byteOffset;
+  return e;
+}
+
+float Finite(double v, const std::string& where) {
+  if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max()) {
+    Throw(where, "holds a number that is not finite");
+  }
+  return static_cast<float>(v);
+}
+
+void ReadPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& primitive, GltfModel::Mesh& mesh,
+                   const std::string& where) {
+  if (primitive.mode != TINYGLTF_MODE_TRIANGLES) Throw(where, "only triangle lists are supported");
+  auto position = primitive.attributes.find("POSITION");
+  if (position == primitive.attributes.end()) Throw(where, "has no POSITION attribute");
+  const Elements positions = View(model, position->second, where + ".POSITION");
+  if (positions.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT || positions.components != 3) {
+    Throw(where + ".POSITION", "must be float 3-vectors");
+  }
+  const size_t base = mesh.vertices.size();
+  if (positions.count > LevelLimits::kMaxVerticesPerMesh - base) Throw(where, "has more vertices than the limit");
+  for (size_t i = 0; i < positions.count; ++i) {
+    mesh.vertices.push_back({-Finite(positions.Read(i, 0), where), Finite(positions.Read(i, 1), where),
+                             Finite(positions.Read(i, 2), where)});
+  }
+
+  auto normal = primitive.attributes.find("NORMAL");
+  if (normal != primitive.attributes.end()) {
+    const Elements normals = View(model, normal->second, where + ".NORMAL");
+    if (normals.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT || normals.components != 3 ||
+        normals.count != positions.count) {
+      Throw(where + ".NORMAL", "must be float 3-vectors, one per vertex");
+    }
+    mesh.normals.resize(base);
+    for (size_t i = 0; i < normals.count; ++i) {
+      mesh.normals.push_back(
+          {-Finite(normals.Read(i, 0), where), Finite(normals.Read(i, 1), where), Finite(normals.Read(i, 2), where)});
+    }
+  }
+  auto texcoord = primitive.attributes.find("TEXCOORD_0");
+  if (texcoord != primitive.attributes.end()) {
+    const Elements uvs = View(model, texcoord->second, where + ".TEXCOORD_0");
+    const bool usable = uvs.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT ||
+                        (uvs.normalized && (uvs.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE ||
+                                            uvs.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT));
+    if (!usable || uvs.components != 2 || uvs.count != positions.count) {
+      Throw(where + ".TEXCOORD_0", "must be 2-vectors (float or normalised), one per vertex");
+    }
+    mesh.uv.resize(base);
+    for (size_t i = 0; i < uvs.count; ++i) {
+      mesh.uv.push_back({Finite(uvs.Read(i, 0), where), 1.0f - Finite(uvs.Read(i, 1), where)});
+    }
+  }
+
+  std::vector<size_t> indices;
+  if (primitive.indices >= 0) {
+    const Elements list = View(model, primitive.indices, where + ".indices");
+    if (list.components != 1 || (list.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE &&
+                                 list.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT &&
+                                 list.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT)) {
+      Throw(where + ".indices", "must be unsigned integer scalars");
+    }
+    indices.reserve(list.count);
+    for (size_t i = 0; i < list.count; ++i) {
+      const auto index = static_cast<size_t>(list.Read(i, 0));
+      if (index >= positions.count) Throw(where + ".indices", "index " + std::to_string(index) + " has no vertex");
+      indices.push_back(index);
+    }
+  } else {
+    for (size_t i = 0; i < positions.count; ++i) indices.push_back(i);
+  }
+  if (indices.size() % 3 != 0) Throw(where, "the index count is not a multiple of three");
+  if (indices.size() > LevelLimits::kMaxIndicesPerMesh - mesh.triangles.size()) {
+    Throw(where, "has more indices than the limit");
+  }
+  // The mirror turns every triangle over; swapping two corners turns it back.
+  for (size_t i = 0; i < indices.size(); i += 3) {
+    for (size_t corner : {i, i + 2, i + 1}) mesh.triangles.push_back(static_cast<int32_t>(base + indices[corner]));
+  }
+  if (mesh.material < 0) mesh.material = primitive.material;
+}
+
+// Converts a column-major glTF matrix to our axes (M A M with M = diag(-1, 1, 1))
+// and splits it into translation, rotation and scale (no shear assumed).
+void DecomposeMirrored(const std::vector<double>& m, GltfModel::Node& node, const std::string& where) {
+  double a[16];
+  for (int c = 0; c < 4; ++c) {
+    for (int r = 0; r < 4; ++r) a[c * 4 + r] = m[static_cast<size_t>(c * 4 + r)] * ((r == 0) != (c == 0) ? -1.0 : 1.0);
+  }
+  for (double v : a) Finite(v, where);
+  node.position = {static_cast<float>(a[12]), static_cast<float>(a[13]), static_cast<float>(a[14])};
+  double s[3];
+  for (int c = 0; c < 3; ++c) s[c] = std::sqrt(a[c * 4] * a[c * 4] + a[c * 4 + 1] * a[c * 4 + 1] + a[c * 4 + 2] * a[c * 4 + 2]);
+  const double det = a[0] * (a[5] * a[10] - a[9] * a[6]) - a[4] * (a[1] * a[10] - a[9] * a[2]) +
+                     a[8] * (a[1] * a[6] - a[5] * a[2]);
+  if (det < 0) s[0] = -s[0];
+  node.scale = {static_cast<float>(s[0]), static_cast<float>(s[1]), static_cast<float>(s[2])};
+  if (s[0] == 0 || s[1] == 0 || s[2] == 0) return;
+  auto R = [&](int r, int c) { return a[c * 4 + r] / s[c]; };
+  double x, y, z, w;
+  const double trace = R(0, 0) + R(1, 1) + R(2, 2);
+  if (trace > 0) {
+    const double k = std::sqrt(trace + 1.0) * 2;
+    w = 0.25 * k, x = (R(2, 1) - R(1, 2)) / k, y = (R(0, 2) - R(2, 0)) / k, z = (R(1, 0) - R(0, 1)) / k;
+  } else if (R(0, 0) > R(1, 1) && R(0, 0) > R(2, 2)) {
+    const double k = std::sqrt(1.0 + R(0, 0) - R(1, 1) - R(2, 2)) * 2;
+    w = (R(2, 1) - R(1, 2)) / k, x = 0.25 * k, y = (R(0, 1) + R(1, 0)) / k, z = (R(0, 2) + R(2, 0)) / k;
+  } else if (R(1, 1) > R(2, 2)) {
+    const double k = std::sqrt(1.0 + R(1, 1) - R(0, 0) - R(2, 2)) * 2;
+    w = (R(0, 2) - R(2, 0)) / k, x = (R(0, 1) + R(1, 0)) / k, y = 0.25 * k, z = (R(1, 2) + R(2, 1)) / k;
+  } else {
+    const double k = std::sqrt(1.0 + R(2, 2) - R(0, 0) - R(1, 1)) * 2;
+    w = (R(1, 0) - R(0, 1)) / k, x = (R(0, 2) + R(2, 0)) / k, y = (R(1, 2) + R(2, 1)) / k, z = 0.25 * k;
+  }
+  node.rotation = Quaternion{static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), static_cast<float>(w)}
+                      .Normalized();
+}
+
+void ReadNodes(const tinygltf::Model& model, GltfModel& out) {
+  if (model.nodes.size() > LevelLimits::kMaxObjects) Throw("nodes", "more nodes than the limit");
+  std::vector<int> parent(model.nodes.size(), -1);
+  for (size_t i = 0; i < model.nodes.size(); ++i) {
+    const tinygltf::Node& source = model.nodes[i];
+    const std::string where = "nodes[" + std::to_string(i) + "]";
+    GltfModel::Node& node = out.nodes.emplace_back();
+    node.name = source.name.empty() ? "Node " + std::to_string(i) : source.name;
+    if (source.mesh >= 0 && static_cast<size_t>(source.mesh) >= model.meshes.size()) {
+      Throw(where, "mesh " + std::to_string(source.mesh) + " does not exist");
+    }
+    node.mesh = source.mesh;
+    if (source.matrix.size() == 16) {
+      DecomposeMirrored(source.matrix, node, where + ".matrix");
+    } else {
+      if (source.translation.size() == 3) {
+        node.position = {-Finite(source.translation[0], where), Finite(source.translation[1], where),
+                         Finite(source.translation[2], where)};
+      }
+      if (source.rotation.size() == 4) {
+        // Mirroring x keeps the x part of the axis and turns the other way.
+        node.rotation = Quaternion{Finite(source.rotation[0], where), -Finite(source.rotation[1], where),
+                                   -Finite(source.rotation[2], where), Finite(source.rotation[3], where)}
+                            .Normalized();
+      }
+      if (source.scale.size() == 3) {
+        node.scale = {Finite(source.scale[0], where), Finite(source.scale[1], where), Finite(source.scale[2], where)};
+      }
+    }
+    for (int child : source.children) {
+      if (child < 0 || static_cast<size_t>(child) >= model.nodes.size()) {
+        Throw(where + ".children", "node " + std::to_string(child) + " does not exist");
+      }
+      if (static_cast<size_t>(child) == i) Throw(where + ".children", "a node cannot be its own child");
+      if (parent[static_cast<size_t>(child)] >= 0) {
+        Throw(where + ".children", "node " + std::to_string(child) + " already has the parent " +
+                                       std::to_string(parent[static_cast<size_t>(child)]));
+      }
+      parent[static_cast<size_t>(child)] = static_cast<int>(i);
+      node.children.push_back(child);
+    }
+  }
+  // Every node has at most one parent, so a node that no root reaches sits on a cycle.
+  std::vector<char> reached(model.nodes.size(), 0);
+  std::vector<std::pair<int, int>> stack;
+  for (size_t i = 0; i < parent.size(); ++i) {
+    if (parent[i] < 0) stack.emplace_back(static_cast<int>(i), 1);
+  }
+  while (!stack.empty()) {
+    auto [node, depth] = stack.back();
+    stack.pop_back();
+    reached[static_cast<size_t>(node)] = 1;
+    if (depth > kMaxNodeDepth) Throw("nodes", "the node hierarchy is deeper than " + std::to_string(kMaxNodeDepth));
+    for (int child : out.nodes[static_cast<size_t>(node)].children) stack.emplace_back(child, depth + 1);
+  }
+  for (size_t i = 0; i < reached.size(); ++i) {
+    if (!reached[i]) Throw("nodes[" + std::to_string(i) + "]", "the node is its own ancestor (a parent cycle)");
+  }
+
+  const int sceneIndex = model.defaultScene >= 0 ? model.defaultScene : (model.scenes.empty() ? -1 : 0);
+  if (sceneIndex >= 0) {
+    if (static_cast<size_t>(sceneIndex) >= model.scenes.size()) Throw("scene", "the default scene does not exist");
+    for (int root : model.scenes[static_cast<size_t>(sceneIndex)].nodes) {
+      const std::string where = "scenes[" + std::to_string(sceneIndex) + "].nodes";
+      if (root < 0 || static_cast<size_t>(root) >= model.nodes.size()) {
+        Throw(where, "node " + std::to_string(root) + " does not exist");
+      }
+      if (parent[static_cast<size_t>(root)] >= 0) Throw(where, "node " + std::to_string(root) + " is not a root node");
+      out.roots.push_back(root);
+    }
+  } else {
+    for (size_t i = 0; i < parent.size(); ++i) {
+      if (parent[i] < 0) out.roots.push_back(static_cast<int>(i));
+    }
+  }
+}
+
+void ReadMaterials(const tinygltf::Model& model, const std::vector<fs::path>& images, GltfModel& out) {
+  for (size_t i = 0; i < model.materials.size(); ++i) {
+    const tinygltf::Material& source = model.materials[i];
+    const std::string where = "materials[" + std::to_string(i) + "]";
+    GltfModel::Material& material = out.materials.emplace_back();
+    material.name = source.name.empty() ? "Material " + std::to_string(i) : source.name;
+    const auto& factor = source.pbrMetallicRoughness.baseColorFactor;
+    if (factor.size() == 4) {
+      material.baseColor = {Finite(factor[0], where), Finite(factor[1], where), Finite(factor[2], where),
+                            Finite(factor[3], where)};
+    }
+    const int texture = source.pbrMetallicRoughness.baseColorTexture.index;
+    if (texture < 0) continue;
+    if (static_cast<size_t>(texture) >= model.textures.size()) {
+      Throw(where + ".baseColorTexture", "texture " + std::to_string(texture) + " does not exist");
+    }
+    const int image = model.textures[static_cast<size_t>(texture)].source;
+    if (image < 0) continue;
+    if (static_cast<size_t>(image) >= images.size()) {
+      Throw(where + ".baseColorTexture", "image " + std::to_string(image) + " does not exist");
+    }
+    material.texture = images[static_cast<size_t>(image)];  // empty for embedded images
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<const GltfModel> ReadGltf(const fs::path& root, const fs::path& file) {
+  auto model = std::make_shared<GltfModel>();
+  model->name = ContentName(root, file);
+  try {
+    const std::string bytes = ReadBounded(file, LevelLimits::kMaxModelBytes);
+    const bool binary = file.extension() == ".glb";
+    const std::vector<fs::path> images = CheckUris(JsonPart(bytes, binary), root, file.parent_path());
+
+    Guard guard{root, {}};
+    tinygltf::TinyGLTF loader;
+    loader.SetImageLoader(&KeepImageUndecoded, nullptr);
+    loader.SetFsCallbacks({&GuardedExists, &GuardedExpand, &GuardedRead, &RefuseWrite, &guard});
+    tinygltf::Model parsed;
+    std::string err, warn;
+    const std::string folder = file.parent_path().string();
+    bool ok = false;
+    if (bytes.size() > std::numeric_limits<unsigned int>::max()) Throw("", "the file is too large");
+    if (binary) {
+      ok = loader.LoadBinaryFromMemory(&parsed, &err, &warn, reinterpret_cast<const unsigned char*>(bytes.data()),
+                                       static_cast<unsigned int>(bytes.size()), folder);
+    } else {
+      ok = loader.LoadASCIIFromString(&parsed, &err, &warn, bytes.data(), static_cast<unsigned int>(bytes.size()),
+                                      folder);
+    }
+    if (!guard.refused.empty()) Throw("", "refers to '" + guard.refused + "' outside the content folder");
+    if (!ok) {
+      while (!err.empty() && (err.back() == '\n' || err.back() == ' ')) err.pop_back();
+      Throw("", err.empty() ? "not a valid glTF file" : err);
+    }
+
+    if (parsed.meshes.size() > LevelLimits::kMaxAssetsPerKind) Throw("meshes", "more meshes than the limit");
+    for (size_t m = 0; m < parsed.meshes.size(); ++m) {
+      GltfModel::Mesh& mesh = model->meshes.emplace_back();
+      mesh.name = parsed.meshes[m].name.empty() ? "Mesh " + std::to_string(m) : parsed.meshes[m].name;
+      const auto& primitives = parsed.meshes[m].primitives;
+      for (size_t p = 0; p < primitives.size(); ++p) {
+        ReadPrimitive(parsed, primitives[p], mesh,
+                      "meshes[" + std::to_string(m) + "].primitives[" + std::to_string(p) + "]");
+      }
+      // A primitive without normals leaves them all to be recomputed.
+      if (mesh.normals.size() != mesh.vertices.size()) mesh.normals.clear();
+      if (mesh.uv.size() != mesh.vertices.size()) mesh.uv.resize(mesh.uv.empty() ? 0 : mesh.vertices.size());
+      if (mesh.material >= 0 && static_cast<size_t>(mesh.material) >= parsed.materials.size()) {
+        Throw("meshes[" + std::to_string(m) + "]", "material " + std::to_string(mesh.material) + " does not exist");
+      }
+    }
+    ReadMaterials(parsed, images, *model);
+    ReadNodes(parsed, *model);
+  } catch (const Fail& fail) {
+    throw LevelError(model->name, fail.path, fail.message);
+  } catch (const ContentPathError& error) {
+    throw LevelError(model->name, "", error.what());
+  } catch (const std::exception& error) {
+    throw LevelError(model->name, "", std::string("cannot read the model: ") + error.what());
+  }
+  return model;
+}
+
+}  // namespace engine::level

@@ -1,0 +1,172 @@
+#pragma once
+// Levels: JSON files that describe a play scene, and the build file that
+// lists them in build order.
+//
+// >>format (version 1; tests/engine/level/data/example.level.json shows all of it)
+//
+//   {
+//     "format": 1,
+//     "layers": { "Water": 4 },                    merged into the default table
+//     "assets": {
+//       "meshes": {
+//         "box":   { "primitive": "cube" },          cube, sphere, cylinder, plane, quad
+//         "wheel": { "gltf": "models/car.gltf", "mesh": "Wheel" }   index or name
+//       },
+//       "materials": {
+//         "red":   { "shader": "Duoscope/Lit", "floats": { "_Glossiness": 0.5 },
+//                    "colors": { "_Color": [1, 0, 0, 1] }, "vectors": { "_Wind": [0, 1, 0, 0] },
+//                    "texture": "textures/red.png" },
+//         "paint": { "gltf": "models/car.gltf", "material": 0 }       base colour and texture
+//       },
+//       "models": { "car": { "gltf": "models/car.gltf" } }            a node hierarchy
+//     },
+//     "objects": [
+//       { "id": "model", "name": "Model", "layer": "Default", "tag": "Untagged", "active": true,
+//         "position": [0, 0, 0], "rotation": [0, 90, 0], "scale": [1, 1, 1],
+//         "model": "car",
+//         "components": [
+//           { "id": "spin", "type": "AutoRotation", "enabled": true, "speed": 30 },
+//           { "type": "MeshFilter", "sharedMesh": { "ref": "box" } }
+//         ],
+//         "children": [
+//           { "node": "Body/Wheel", "layer": "Cam1", "components": [ ... ] },
+//           { "name": "Light", "components": [ { "type": "Light" } ] }
+//         ] }
+//     ]
+//   }
+//
+// Objects: every key is optional. "rotation" is Euler degrees [x, y, z] (or a
+// quaternion [x, y, z, w]). "model" puts the default scene of a glTF model
+// under the object, one child per node, each node with a MeshFilter and a
+// MeshRenderer when it has a mesh. A child with "node" (a path of node names
+// below its parent) adds to that node instead of making a new object; keys it
+// sets replace what the model gave.
+//
+// Components: "type" is the registered class name; every other key except
+// "id", "enabled" and "members" is a field or property of the class or its
+// bases, by its name in the code; "members": {...} sets members whose names
+// those keys take (a Light's "type"). Members the file does not set keep the
+// code's defaults.
+//
+// Values by member kind: Bool true/false; Int an integer, or { "layers":
+// ["Default", "Cam1"] } for a layer mask; Float a number; String a string;
+// Vector2/3/4 arrays of 2/3/4 numbers; Quaternion [x, y, z] Euler degrees or
+// [x, y, z, w]; Color [r, g, b] or [r, g, b, a]; Rect [x, y, width, height];
+// Enum a value name (or its number); references { "ref": id } to an object, a
+// component or an asset, or null. A reference to an object where the member
+// wants a component takes the object's transform or its first component that
+// fits. Lists are arrays of their element kind.
+//
+// Ids are strings, unique across the file (objects, components, assets).
+//
+// Paths: asset paths are relative to the content folder: the level file's
+// folder, or its parent when that folder is named "levels" (content/levels/a.json
+// reads content/models/...). Paths inside a glTF file are relative to it. No
+// path may be absolute or lead out of the content folder, by ".." or by a link.
+//
+// glTF: glTF is right-handed, ours is left-handed with the same y up and +z
+// forward, so x is mirrored (x -> -x in positions and normals, rotations
+// mirrored to match) and each triangle's winding is reversed, which keeps
+// front faces in front. Texture v runs bottom to top here (v -> 1 - v).
+// Images are not decoded: the base-colour texture is kept as a path.
+//
+// Errors: a bad level gives one LevelError naming the file, the object path
+// ("Model/Wheel/components[1] (Spinner).speed") and what is wrong, and the
+// scene is left as it was: the objects are built aside, their members set,
+// and only then put in the scene, where they get their creation and enable
+// hooks (so components can find each other at creation).
+//
+// Threading: main thread only.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/World.h"
+#include "platform/engine.h"
+#include "platform/render.h"
+
+namespace engine {
+
+/// A fault in a level, a model or a build file.
+class LevelError : public std::runtime_error {
+ public:
+  LevelError(std::string file, std::string path, std::string message);
+  /// The file as the caller named it (or the model file's content path).
+  const std::string& File() const { return _file; }
+  /// Where in the file: an object path, "assets.meshes.box", or empty.
+  const std::string& Path() const { return _path; }
+  /// What is wrong, without the file and path.
+  const std::string& Message() const { return _message; }
+
+ private:
+  std::string _file;
+  std::string _path;
+  std::string _message;
+};
+
+/// Limits that keep a hostile file from exhausting memory.
+struct LevelLimits {
+  static constexpr size_t kMaxLevelBytes = 16u << 20;
+  static constexpr size_t kMaxModelBytes = 128u << 20;
+  static constexpr int kMaxJsonDepth = 128;
+  static constexpr size_t kMaxObjects = 100'000;
+  static constexpr size_t kMaxComponentsPerObject = 256;
+  static constexpr size_t kMaxAssetsPerKind = 10'000;
+  static constexpr size_t kMaxListLength = 65'536;
+  static constexpr size_t kMaxVerticesPerMesh = 4'000'000;
+  static constexpr size_t kMaxIndicesPerMesh = 12'000'000;
+  static constexpr size_t kMaxBuildLevels = 1'000;
+};
+
+struct LevelOptions {
+  /// The folder asset paths are relative to; empty: derived from the level's path.
+  std::string contentRoot;
+  /// Turns a material's texture path into a texture (set by the graphics
+  /// backend); without it the path is only recorded.
+  std::function<platform::Texture*(const std::string& path)> loadTexture;
+};
+
+/// What a level load put into the scene.
+struct LoadedLevel {
+  std::vector<platform::Ref<platform::SceneObject>> roots;
+  /// Every object, component and asset by its id in the file.
+  std::map<std::string, platform::Ref<platform::Object>, std::less<>> byId;
+  /// A texture a material names: the resolved path of a file inside the content folder.
+  struct TextureUse {
+    platform::Ref<platform::Material> material;
+    std::string property;
+    std::string path;
+  };
+  std::vector<TextureUse> textures;
+};
+
+/// Loads a level file into the current scene (beside what is there). Throws
+/// LevelError for any fault; then nothing of the level stays in the scene.
+LoadedLevel LoadLevel(const std::string& path, const LevelOptions& options = {});
+/// The same from text; `fileName` names it in errors and places the content folder.
+LoadedLevel LoadLevelFromText(std::string_view text, const std::string& fileName, const LevelOptions& options = {});
+
+/// Every fault of a level file, without touching the scene or the layer table.
+std::vector<LevelError> ValidateLevel(const std::string& path, const LevelOptions& options = {});
+std::vector<LevelError> ValidateLevelText(std::string_view text, const std::string& fileName,
+                                          const LevelOptions& options = {});
+
+/// Reads a build file ({"levels": ["a.level.json", ...]}, paths relative to
+/// it), checks that each level exists, sets the Scenes build list to their
+/// paths and returns it. Throws LevelError.
+std::vector<std::string> LoadBuild(const std::string& path);
+
+/// A World scene builder that loads the level at a build index of the Scenes
+/// build list. A LevelError propagates out of the frame that loads it.
+World::SceneBuilder LevelSceneBuilder(LevelOptions options = {});
+
+/// Registers every engine component class by name, so levels can find them.
+/// The game's classes need their own list (the program calls both).
+void RegisterEngineComponentTypes();
+
+}  // namespace engine

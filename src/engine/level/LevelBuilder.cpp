@@ -1,0 +1,208 @@
+// A checked plan becomes scene objects: built aside, members set, then put in
+// the scene in one step, and only then do the hooks run.
+
+#include <unordered_map>
+
+#include "engine/core/Access.h"
+#include "engine/level/LevelPlan.h"
+
+namespace engine::level {
+using platform::Component;
+using platform::ComponentAccess;
+using platform::Object;
+using platform::Ref;
+using platform::SceneAccess;
+using platform::SceneObject;
+using platform::Value;
+
+namespace {
+
+class Builder {
+ public:
+  Builder(const LevelPlan& plan, const std::string& file, const LevelOptions& options)
+      : _plan(plan), _file(file), _options(options) {}
+
+  LoadedLevel Build() {
+    World& world = RequireWorld();
+    LoadedLevel loaded;
+    try {
+      MakeAssets(loaded);
+      for (const auto& root : _plan.roots) _roots.push_back(MakeObject(*root, nullptr));
+      for (const auto& [plan, component] : _components) SetMembers(*plan, *component);
+    } catch (const LevelError&) {
+      Discard();
+      throw;
+    } catch (const std::exception& error) {
+      Discard();
+      throw LevelError(_file, _where, error.what());
+    }
+
+    for (size_t i = 0; i < _plan.layers.size(); ++i) {
+      platform::Layers::SetLayerName(static_cast<int32_t>(i), _plan.layers[i]);
+    }
+    for (auto& root : _roots) {
+      loaded.roots.emplace_back(root.get());
+      SceneObject& object = *root;
+      world.Roots().push_back(std::move(root));
+      SceneAccess::ComputeActiveQuietly(object);
+    }
+    for (Component* component : _all) world.RegisterComponent(*component);
+    for (Component* component : _all) ComponentAccess::Create(*component);
+    for (Component* component : _all) {
+      if (!component->IsDestroyed()) ComponentAccess::Refresh(*component);
+    }
+    for (const auto& [id, target] : _plan.ids) loaded.byId.emplace(id, Ref<Object>(Resolve(target)));
+    return loaded;
+  }
+
+ private:
+  // Nothing staged reached the scene or got a hook: the objects are simply
+  // freed; the assets, which the engine already owns, are destroyed.
+  void Discard() {
+    _roots.clear();
+    for (auto& mesh : _meshes) platform::Destroy(mesh.Get());
+    for (auto& material : _materials) platform::Destroy(material.Get());
+  }
+
+  void MakeAssets(LoadedLevel& loaded) {
+    for (const MeshPlan& plan : _plan.meshes) {
+      _where = plan.path;
+      _meshes.emplace_back(&MakeMesh(plan));
+    }
+    for (const MaterialPlan& plan : _plan.materials) {
+      _where = plan.path;
+      platform::Material& material = platform::Material::Create(plan.shader);
+      _materials.emplace_back(&material);
+      if (!plan.id.empty()) material.SetName(plan.id);
+      for (const auto& [name, value] : plan.floats) material.SetFloat(name, value);
+      for (const auto& [name, value] : plan.colors) material.SetColor(name, value);
+      for (const auto& [name, value] : plan.vectors) material.SetVector(name, value);
+      if (plan.texture.empty()) continue;
+      const std::string property(platform::Material::kMainTexture);
+      loaded.textures.push_back({Ref<platform::Material>(&material), property, plan.texture});
+      if (_options.loadTexture) {
+        if (platform::Texture* texture = _options.loadTexture(plan.texture)) material.SetTexture(property, texture);
+      }
+    }
+  }
+
+  platform::Mesh& MakeMesh(const MeshPlan& plan) {
+    if (!plan.model) {
+      if (plan.primitive == "cube") return platform::Primitives::Cube();
+      if (plan.primitive == "sphere") return platform::Primitives::Sphere();
+      if (plan.primitive == "cylinder") return platform::Primitives::Cylinder();
+      if (plan.primitive == "plane") return platform::Primitives::Plane();
+      return platform::Primitives::Quad();
+    }
+    const GltfModel::Mesh& source = plan.model->meshes[plan.meshIndex];
+    platform::Mesh& mesh = platform::Mesh::Create(source.name);
+    _meshes.emplace_back(&mesh);  // destroyed with the rest if a setter below throws
+    mesh.SetVertices(source.vertices);
+    mesh.SetTriangles(source.triangles);
+    if (!source.uv.empty()) mesh.SetUv(source.uv);
+    if (source.normals.empty()) {
+      mesh.RecalculateNormals();
+    } else {
+      mesh.SetNormals(source.normals);
+    }
+    mesh.RecalculateBounds();
+    _meshes.pop_back();
+    return mesh;
+  }
+
+  // A component made and attached without a hook, and unknown to the world
+  // until the level is committed.
+  Component& Attach(SceneObject& owner, std::unique_ptr<Component> component) {
+    Component& added = *component;
+    ComponentAccess::Attach(added, owner);
+    if (auto* transform = dynamic_cast<platform::Transform*>(&added)) SceneAccess::SetTransform(owner, transform);
+    ComponentAccess::SetHooks(added, added.GetType().hooks);
+    SceneAccess::Components(owner).push_back(std::move(component));
+    _all.push_back(&added);
+    return added;
+  }
+
+  std::unique_ptr<SceneObject> MakeObject(const ObjectPlan& plan, SceneObject* parent) {
+    _where = plan.path;
+    std::unique_ptr<SceneObject> object(SceneAccess::New(plan.name));
+    SceneAccess::SetParentPointer(*object, parent);
+    object->SetLayer(plan.layer);
+    object->SetTag(plan.tag);
+    SceneAccess::SetActiveQuietly(*object, plan.active);
+    _objects[&plan] = object.get();
+
+    auto& transform = static_cast<platform::Transform&>(Attach(*object, std::make_unique<platform::Transform>()));
+    transform.SetLocalPosition(plan.position);
+    transform.SetLocalRotation(plan.rotation);
+    transform.SetLocalScale(plan.scale);
+
+    auto& made = _made[&plan];
+    for (const ComponentPlan& component : plan.components) {
+      _where = component.path;
+      std::unique_ptr<Component> instance = component.type->construct();
+      // Set before attaching, so that no hook can run yet.
+      if (!component.enabled) instance->SetEnabled(false);
+      Component& added = Attach(*object, std::move(instance));
+      made.push_back(&added);
+      _components.emplace_back(&component, &added);
+    }
+    for (const auto& child : plan.children) {
+      SceneAccess::Children(*object).push_back(MakeObject(*child, object.get()));
+    }
+    return object;
+  }
+
+  Object* Resolve(const RefTarget& target) const {
+    switch (target.kind) {
+      case RefTarget::Kind::Object: return _objects.at(target.object);
+      case RefTarget::Kind::Transform: return &_objects.at(target.object)->GetTransform();
+      case RefTarget::Kind::Component: return _made.at(target.object)[target.index];
+      case RefTarget::Kind::Mesh: return _meshes[target.index].Get();
+      case RefTarget::Kind::Material: return _materials[target.index].Get();
+    }
+    return nullptr;
+  }
+
+  Value ValueOf(const PlanValue& value) const {
+    switch (value.kind) {
+      case PlanValue::Kind::Plain: return value.plain;
+      case PlanValue::Kind::Ref: return Value(Ref<Object>(Resolve(value.ref)));
+      case PlanValue::Kind::List: {
+        Value::List list;
+        list.reserve(value.items.size());
+        for (const PlanValue& item : value.items) list.push_back(ValueOf(item));
+        return Value(std::move(list));
+      }
+    }
+    return {};
+  }
+
+  void SetMembers(const ComponentPlan& plan, Component& component) {
+    for (const MemberPlan& member : plan.members) {
+      _where = member.path;
+      // A setter may refuse a value the reader could not judge (its own range rules).
+      member.member->set(component, ValueOf(member.value));
+    }
+  }
+
+  const LevelPlan& _plan;
+  const std::string& _file;
+  const LevelOptions& _options;
+  std::string _where;
+  std::vector<Ref<platform::Mesh>> _meshes;
+  std::vector<Ref<platform::Material>> _materials;
+  std::vector<std::unique_ptr<SceneObject>> _roots;
+  std::unordered_map<const ObjectPlan*, SceneObject*> _objects;
+  std::unordered_map<const ObjectPlan*, std::vector<Component*>> _made;
+  std::vector<std::pair<const ComponentPlan*, Component*>> _components;
+  // Every component in creation order (each object's transform first).
+  std::vector<Component*> _all;
+};
+
+}  // namespace
+
+LoadedLevel BuildLevel(const LevelPlan& plan, const std::string& file, const LevelOptions& options) {
+  return Builder(plan, file, options).Build();
+}
+
+}  // namespace engine::level

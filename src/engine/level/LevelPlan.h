@@ -1,0 +1,123 @@
+#pragma once
+// The checked, scene-free description of a level that the reader makes from
+// JSON and the builder turns into scene objects. Reading it touches nothing
+// but files, so validation and loading share every check.
+
+#include <array>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/level/GltfModel.h"
+#include "engine/level/Level.h"
+#include "platform/engine.h"
+#include "platform/render.h"
+
+namespace engine::level {
+
+/// Collects faults; loading throws the first, validation reports them all.
+class Faults {
+ public:
+  explicit Faults(std::string file) : _file(std::move(file)) {}
+  void Add(std::string path, std::string message) { _list.emplace_back(_file, std::move(path), std::move(message)); }
+  void Add(LevelError error) { _list.push_back(std::move(error)); }
+  bool Any() const { return !_list.empty(); }
+  std::vector<LevelError>& List() { return _list; }
+  const std::string& File() const { return _file; }
+
+ private:
+  std::string _file;
+  std::vector<LevelError> _list;
+};
+
+struct ObjectPlan;
+
+/// What a reference names, found while reading.
+struct RefTarget {
+  enum class Kind { Object, Transform, Component, Mesh, Material };
+  Kind kind = Kind::Object;
+  ObjectPlan* object = nullptr;  // Object, Transform, Component
+  size_t index = 0;              // component index, or asset index
+};
+
+/// A member value: plain, a reference, or a list of either.
+struct PlanValue {
+  enum class Kind { Plain, Ref, List };
+  Kind kind = Kind::Plain;
+  platform::Value plain;
+  RefTarget ref;
+  std::vector<PlanValue> items;
+};
+
+struct MemberPlan {
+  const platform::MemberInfo* member = nullptr;
+  std::string path;
+  PlanValue value;
+};
+
+struct ComponentPlan {
+  const platform::TypeInfo* type = nullptr;
+  std::string id;
+  std::string path;
+  bool enabled = true;
+  std::vector<MemberPlan> members;
+};
+
+struct ObjectPlan {
+  std::string id;
+  std::string path;
+  std::string name = "Object";
+  int32_t layer = 0;
+  std::string tag = "Untagged";
+  bool active = true;
+  platform::Vector3 position;
+  platform::Quaternion rotation = platform::Quaternion::Identity();
+  platform::Vector3 scale = platform::Vector3::One();
+  std::vector<ComponentPlan> components;
+  std::vector<std::unique_ptr<ObjectPlan>> children;
+};
+
+struct MeshPlan {
+  std::string id;
+  std::string path;
+  std::string primitive;                    // or a glTF mesh:
+  std::shared_ptr<const GltfModel> model;
+  size_t meshIndex = 0;
+};
+
+struct MaterialPlan {
+  std::string id;
+  std::string path;
+  platform::Shader* shader = nullptr;
+  std::map<std::string, float> floats;
+  std::map<std::string, platform::Color> colors;
+  std::map<std::string, platform::Vector4> vectors;
+  /// Inside the content folder, or empty.
+  std::string texture;
+};
+
+struct LevelPlan {
+  std::array<std::string, platform::Layers::kCount> layers;
+  std::vector<std::unique_ptr<ObjectPlan>> roots;
+  std::vector<MeshPlan> meshes;
+  std::vector<MaterialPlan> materials;
+  /// Ids with what they name, for LoadedLevel::byId.
+  std::map<std::string, RefTarget, std::less<>> ids;
+};
+
+/// The folder asset paths of a level are relative to (see Level.h).
+std::filesystem::path ContentRootFor(const std::string& levelFile, const LevelOptions& options);
+
+/// Reads level text into a plan; faults go to `faults` (the plan is then partial).
+void ReadLevelPlan(std::string_view text, const std::filesystem::path& contentRoot, LevelPlan& plan, Faults& faults);
+
+/// The level paths a build file lists, resolved; throws LevelError.
+std::vector<std::string> ReadBuildFile(const std::string& path);
+
+/// Builds a checked plan into the current scene. Throws LevelError, leaving the scene as it was.
+LoadedLevel BuildLevel(const LevelPlan& plan, const std::string& file, const LevelOptions& options);
+
+}  // namespace engine::level

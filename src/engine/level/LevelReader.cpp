@@ -1,0 +1,997 @@
+// Level and build files from JSON to checked plans. The only loader file (with
+// the glTF reader) that sees the JSON library, which is slow to compile.
+
+#include <cmath>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "engine/core/Access.h"
+#include "engine/level/ContentFiles.h"
+#include "engine/level/LevelPlan.h"
+
+namespace engine::level {
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+using platform::MemberInfo;
+using platform::TypeInfo;
+using platform::Value;
+using platform::ValueKind;
+
+namespace {
+
+constexpr int kFormat = 1;
+
+// A fault that ends the reading of one piece (a value, a component, an asset).
+struct Fault {
+  std::string path;
+  std::string message;
+};
+[[noreturn]] void Fail(std::string path, std::string message) { throw Fault{std::move(path), std::move(message)}; }
+
+std::string Describe(const json& j) {
+  switch (j.type()) {
+    case json::value_t::null: return "null";
+    case json::value_t::boolean: return "a boolean";
+    case json::value_t::string: return "a string";
+    case json::value_t::array: return "an array";
+    case json::value_t::object: return "an object";
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned:
+    case json::value_t::number_float: return "a number";
+    default: return "an unreadable value";
+  }
+}
+
+[[noreturn]] void Expected(const std::string& path, const std::string& what, const json& got) {
+  Fail(path, "expected " + what + ", got " + Describe(got));
+}
+
+std::string Quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+
+// >>parsing
+
+struct JsonFault {
+  std::string where;
+  std::string message;
+};
+
+std::string LineAndColumn(std::string_view text, size_t byte) {
+  size_t line = 1, column = 1;
+  for (size_t i = 0; i < byte && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// Parses with the checks the JSON library leaves out: repeated keys (it keeps
+// the last silently) and nesting depth.
+json ParseJson(std::string_view text) {
+  struct Frame {
+    bool array = false;
+    std::set<std::string> keys;
+    std::string key;
+    size_t index = 0;
+  };
+  std::vector<Frame> frames;
+  auto where = [&] {
+    std::string path;
+    for (size_t i = 0; i + 1 < frames.size(); ++i) {
+      if (frames[i].array) {
+        path += "[" + std::to_string(frames[i].index) + "]";
+      } else {
+        path += (path.empty() ? "" : ".") + frames[i].key;
+      }
+    }
+    return path;
+  };
+  auto elementDone = [&] {
+    if (!frames.empty() && frames.back().array) ++frames.back().index;
+  };
+  json::parser_callback_t check = [&](int, json::parse_event_t event, json& parsed) {
+    switch (event) {
+      case json::parse_event_t::object_start:
+      case json::parse_event_t::array_start:
+        if (frames.size() >= static_cast<size_t>(LevelLimits::kMaxJsonDepth)) {
+          throw JsonFault{"", "nested deeper than " + std::to_string(LevelLimits::kMaxJsonDepth) + " levels"};
+        }
+        frames.push_back({event == json::parse_event_t::array_start, {}, {}, 0});
+        break;
+      case json::parse_event_t::key: {
+        Frame& frame = frames.back();
+        std::string key = parsed.get<std::string>();
+        if (!frame.keys.insert(key).second) throw JsonFault{where(), "the key " + Quoted(key) + " appears twice"};
+        frame.key = std::move(key);
+        break;
+      }
+      case json::parse_event_t::object_end:
+      case json::parse_event_t::array_end:
+        frames.pop_back();
+        elementDone();
+        break;
+      case json::parse_event_t::value: elementDone(); break;
+    }
+    return true;
+  };
+  try {
+    return json::parse(text, check);
+  } catch (const json::parse_error& error) {
+    std::string message = error.what();
+    const size_t column = message.find("column ");
+    const size_t colon = column == std::string::npos ? std::string::npos : message.find(": ", column);
+    if (colon != std::string::npos) message = message.substr(colon + 2);
+    throw JsonFault{"", "malformed JSON at " + LineAndColumn(text, error.byte == 0 ? 0 : error.byte - 1) + ": " +
+                            message};
+  } catch (const json::out_of_range& error) {
+    // A number too large for a double; the message quotes it.
+    std::string message = error.what();
+    const size_t open = message.find('\'');
+    const size_t close = open == std::string::npos ? open : message.find('\'', open + 1);
+    std::string at;
+    if (close != std::string::npos) {
+      const size_t found = text.find(message.substr(open + 1, close - open - 1));
+      if (found != std::string_view::npos) at = " at " + LineAndColumn(text, found);
+    }
+    throw JsonFault{"", "malformed JSON" + at + ": the number " +
+                            (close != std::string::npos ? message.substr(open, close - open + 1) + " " : "") +
+                            "is too large"};
+  } catch (const json::exception& error) {
+    throw JsonFault{"", std::string("malformed JSON: ") + error.what()};
+  }
+}
+
+// >>values
+
+double Number(const json& j, const std::string& path) {
+  if (!j.is_number()) Expected(path, "a number", j);
+  const double v = j.get<double>();
+  if (!std::isfinite(v)) Fail(path, "the number is not finite");
+  return v;
+}
+
+float Float(const json& j, const std::string& path) {
+  const double v = Number(j, path);
+  if (std::fabs(v) > std::numeric_limits<float>::max()) Fail(path, "the number is out of range for a float");
+  return static_cast<float>(v);
+}
+
+int32_t Int(const json& j, const std::string& path, int64_t min = std::numeric_limits<int32_t>::min(),
+            int64_t max = std::numeric_limits<int32_t>::max()) {
+  if (!j.is_number()) Expected(path, "an integer", j);
+  const double v = Number(j, path);
+  if (std::floor(v) != v) Fail(path, "expected an integer, got " + j.dump());
+  if (v < static_cast<double>(min) || v > static_cast<double>(max)) {
+    Fail(path, "the number " + j.dump() + " is out of range (" + std::to_string(min) + " to " + std::to_string(max) +
+                   ")");
+  }
+  return static_cast<int32_t>(v);
+}
+
+const std::string& String(const json& j, const std::string& path) {
+  if (!j.is_string()) Expected(path, "a string", j);
+  return j.get_ref<const std::string&>();
+}
+
+bool Bool(const json& j, const std::string& path) {
+  if (!j.is_boolean()) Expected(path, "true or false", j);
+  return j.get<bool>();
+}
+
+std::vector<float> Floats(const json& j, const std::string& path, size_t minCount, size_t maxCount,
+                          const std::string& what) {
+  if (!j.is_array() || j.size() < minCount || j.size() > maxCount) Expected(path, what, j);
+  std::vector<float> out;
+  for (size_t i = 0; i < j.size(); ++i) out.push_back(Float(j[i], path + "[" + std::to_string(i) + "]"));
+  return out;
+}
+
+platform::Vector3 Vector3Of(const json& j, const std::string& path) {
+  const auto v = Floats(j, path, 3, 3, "an array of 3 numbers");
+  return {v[0], v[1], v[2]};
+}
+
+platform::Quaternion RotationOf(const json& j, const std::string& path) {
+  const auto v = Floats(j, path, 3, 4, "Euler degrees [x, y, z] or a quaternion [x, y, z, w]");
+  if (v.size() == 3) return platform::Quaternion::Euler(v[0], v[1], v[2]);
+  const platform::Quaternion q{v[0], v[1], v[2], v[3]};
+  if (platform::Quaternion::Dot(q, q) < 1e-12f) Fail(path, "a quaternion of zero length is no rotation");
+  return q.Normalized();
+}
+
+platform::Color ColorOf(const json& j, const std::string& path) {
+  const auto v = Floats(j, path, 3, 4, "a colour [r, g, b] or [r, g, b, a]");
+  return {v[0], v[1], v[2], v.size() == 4 ? v[3] : 1.0f};
+}
+
+// Checks the keys of an object against those allowed.
+void AllowKeys(const json& j, const std::string& path, std::initializer_list<std::string_view> allowed,
+               const std::string& what) {
+  for (const auto& [key, value] : j.items()) {
+    bool known = false;
+    for (std::string_view a : allowed) known = known || key == a;
+    if (!known) {
+      std::string list;
+      for (std::string_view a : allowed) list += (list.empty() ? "" : ", ") + std::string(a);
+      Fail(path.empty() ? key : path + "." + key, "unknown key " + Quoted(key) + " in " + what + " (known: " + list + ")");
+    }
+  }
+}
+
+const json& ObjectAt(const json& j, const std::string& path, const std::string& what) {
+  if (!j.is_object()) Expected(path, what, j);
+  return j;
+}
+
+std::array<std::string, platform::Layers::kCount> DefaultLayers() {
+  // The table has no read-only copy of its defaults: take them and put back what was there.
+  std::array<std::string, platform::Layers::kCount> current, defaults;
+  for (int32_t i = 0; i < platform::Layers::kCount; ++i) current[static_cast<size_t>(i)] = platform::Layers::LayerToName(i);
+  platform::Layers::ResetToDefaults();
+  for (int32_t i = 0; i < platform::Layers::kCount; ++i) defaults[static_cast<size_t>(i)] = platform::Layers::LayerToName(i);
+  for (int32_t i = 0; i < platform::Layers::kCount; ++i) platform::Layers::SetLayerName(i, current[static_cast<size_t>(i)]);
+  return defaults;
+}
+
+// One instance of each class a reference can name, to ask a member's
+// `accepts` before any real object exists.
+class Probes {
+ public:
+  const platform::Object& SceneObject() {
+    if (!_sceneObject) _sceneObject.reset(platform::SceneAccess::New("probe"));
+    return *_sceneObject;
+  }
+  const platform::Object& Transform() {
+    if (!_transform) _transform = std::make_unique<platform::Transform>();
+    return *_transform;
+  }
+  const platform::Object* Component(const TypeInfo& type) {
+    auto& slot = _components[&type];
+    if (!slot && type.construct) slot = type.construct();
+    return slot.get();
+  }
+  const platform::Object& Mesh() {
+    if (!_mesh) _mesh = std::make_unique<platform::Mesh>();
+    return *_mesh;
+  }
+  const platform::Object* Material(platform::Shader* shader) {
+    if (!_material && shader) _material = std::make_unique<platform::Material>(*shader);
+    return _material.get();
+  }
+
+ private:
+  std::unique_ptr<platform::SceneObject> _sceneObject;
+  std::unique_ptr<platform::Transform> _transform;
+  std::map<const TypeInfo*, std::unique_ptr<platform::Component>> _components;
+  std::unique_ptr<platform::Mesh> _mesh;
+  std::unique_ptr<platform::Material> _material;
+};
+
+const char* KindName(ValueKind kind) {
+  switch (kind) {
+    case ValueKind::Bool: return "true or false";
+    case ValueKind::Int: return "an integer";
+    case ValueKind::Float: return "a number";
+    case ValueKind::String: return "a string";
+    case ValueKind::Vector2: return "an array of 2 numbers";
+    case ValueKind::Vector3: return "an array of 3 numbers";
+    case ValueKind::Vector4: return "an array of 4 numbers";
+    case ValueKind::Quaternion: return "Euler degrees [x, y, z] or a quaternion [x, y, z, w]";
+    case ValueKind::Color: return "a colour [r, g, b] or [r, g, b, a]";
+    case ValueKind::Rect: return "a rectangle [x, y, width, height]";
+    case ValueKind::Enum: return "a value name";
+    case ValueKind::ObjectRef: return "a reference {\"ref\": id} or null";
+    case ValueKind::List: return "an array";
+  }
+  return "a value";
+}
+
+// >>reader
+
+class Reader {
+ public:
+  Reader(fs::path root, LevelPlan& plan, Faults& faults) : _root(std::move(root)), _plan(plan), _faults(faults) {}
+
+  void Read(const json& doc) {
+    if (!doc.is_object()) {
+      _faults.Add("", "a level is a JSON object, not " + Describe(doc));
+      return;
+    }
+    _plan.layers = DefaultLayers();
+    Guarded([&] {
+      AllowKeys(doc, "", {"format", "layers", "assets", "objects"}, "a level");
+      auto format = doc.find("format");
+      if (format == doc.end()) Fail("format", "the level has no \"format\" (this program reads format 1)");
+      if (Int(*format, "format") != kFormat) {
+        Fail("format", "format " + format->dump() + " is not supported (this program reads format 1)");
+      }
+    });
+    if (auto layers = doc.find("layers"); layers != doc.end()) Guarded([&] { ReadLayers(*layers); });
+    if (auto assets = doc.find("assets"); assets != doc.end()) Guarded([&] { ReadAssets(*assets); });
+    if (auto objects = doc.find("objects"); objects != doc.end()) {
+      Guarded([&] {
+        if (!objects->is_array()) Expected("objects", "an array of objects", *objects);
+        for (size_t i = 0; i < objects->size(); ++i) {
+          auto plan = std::make_unique<ObjectPlan>();
+          if (ReadNewObject((*objects)[i], "", "objects[" + std::to_string(i) + "]", *plan)) {
+            _plan.roots.push_back(std::move(plan));
+          }
+        }
+      });
+    }
+    // Members last: every id is known by now.
+    for (const Pending& pending : _pending) {
+      for (const auto& [key, value] : pending.spec->items()) {
+        if (key == "id" || key == "type" || key == "enabled") continue;
+        if (key != "members") {
+          Guarded([&] { ReadMember(pending, key, value); });
+          continue;
+        }
+        // Members whose names the component keys already take ("type", "id").
+        Guarded([&] {
+          const std::string& path = pending.object->components[pending.component].path;
+          ObjectAt(value, path + ".members", "an object of member names and values");
+          for (const auto& [name, memberValue] : value.items()) {
+            Guarded([&] { ReadMember(pending, name, memberValue); });
+          }
+        });
+      }
+    }
+  }
+
+ private:
+  struct Pending {
+    ObjectPlan* object;
+    size_t component;
+    const json* spec;
+  };
+  struct ModelAsset {
+    std::shared_ptr<const GltfModel> model;
+    platform::Shader* shader = nullptr;
+  };
+
+  // Drops a piece whose cause was reported already (a reference to a broken asset).
+  struct Skip {};
+
+  template <class Fn>
+  void Guarded(Fn&& fn) {
+    try {
+      fn();
+    } catch (const Fault& fault) {
+      _faults.Add(fault.path, fault.message);
+    } catch (const LevelError& error) {
+      _faults.Add(error);
+    } catch (const Skip&) {
+    }
+  }
+
+  void ClaimId(const std::string& id, const std::string& path) {
+    if (id.empty()) Fail(path + ".id", "an id cannot be empty");
+    auto [it, fresh] = _idPaths.emplace(id, path);
+    if (!fresh) Fail(path + ".id", "the id " + Quoted(id) + " is already used by " + it->second);
+  }
+
+  // >>layers
+
+  void ReadLayers(const json& j) {
+    ObjectAt(j, "layers", "an object of layer names and numbers");
+    if (j.size() > static_cast<size_t>(platform::Layers::kCount)) Fail("layers", "more layers than the 32 slots");
+    std::map<int32_t, std::string> taken;
+    for (const auto& [name, number] : j.items()) {
+      const std::string path = "layers." + name;
+      if (name.empty()) Fail(path, "a layer name cannot be empty");
+      const int32_t layer = Int(number, path, 0, platform::Layers::kCount - 1);
+      if (auto [it, fresh] = taken.emplace(layer, name); !fresh) {
+        Fail(path, "layer " + std::to_string(layer) + " is already named " + Quoted(it->second) + " in this file");
+      }
+      for (auto& slot : _plan.layers) {
+        if (slot == name) slot.clear();
+      }
+      _plan.layers[static_cast<size_t>(layer)] = name;
+    }
+  }
+
+  int32_t LayerNumber(const json& j, const std::string& path) {
+    if (j.is_number()) return Int(j, path, 0, platform::Layers::kCount - 1);
+    const std::string& name = String(j, path);
+    for (size_t i = 0; i < _plan.layers.size(); ++i) {
+      if (!name.empty() && _plan.layers[i] == name) return static_cast<int32_t>(i);
+    }
+    Fail(path, "no layer is named " + Quoted(name));
+  }
+
+  // >>assets
+
+  void ReadAssets(const json& j) {
+    ObjectAt(j, "assets", "an object with meshes, materials and models");
+    AllowKeys(j, "assets", {"meshes", "materials", "models"}, "assets");
+    // Models first: meshes and materials may take theirs from one.
+    for (const char* kind : {"models", "meshes", "materials"}) {
+      auto section = j.find(kind);
+      if (section == j.end()) continue;
+      const std::string base = std::string("assets.") + kind;
+      ObjectAt(*section, base, "an object of ids and " + std::string(kind));
+      if (section->size() > LevelLimits::kMaxAssetsPerKind) {
+        Fail(base, "more than " + std::to_string(LevelLimits::kMaxAssetsPerKind) + " " + kind);
+      }
+      for (const auto& [id, spec] : section->items()) {
+        const std::string path = base + "." + id;
+        Guarded([&] {
+          ClaimId(id, path);
+          ObjectAt(spec, path, "an object");
+          if (std::string_view(kind) == "models") {
+            _modelIds.insert(id);
+            ReadModelAsset(id, spec, path);
+          }
+          if (std::string_view(kind) == "meshes") ReadMeshAsset(id, spec, path);
+          if (std::string_view(kind) == "materials") ReadMaterialAsset(id, spec, path);
+        });
+      }
+    }
+  }
+
+  fs::path ContentFile(const json& j, const std::string& path) {
+    try {
+      fs::path resolved = ResolveInside(_root, _root, String(j, path));
+      std::error_code ignored;
+      if (!fs::is_regular_file(resolved, ignored)) Fail(path, "the file " + Quoted(String(j, path)) + " does not exist");
+      return resolved;
+    } catch (const ContentPathError& error) {
+      Fail(path, error.what());
+    }
+  }
+
+  std::shared_ptr<const GltfModel> Model(const json& j, const std::string& path) {
+    const fs::path file = ContentFile(j, path);
+    auto [it, fresh] = _models.emplace(file.string(), nullptr);
+    if (fresh) {
+      try {
+        it->second = ReadGltf(_root, file);  // a LevelError names the model file
+      } catch (...) {
+        _models.erase(it);
+        throw;
+      }
+    }
+    return it->second;
+  }
+
+  size_t FindIn(const json& j, const std::string& path, size_t count, const std::function<std::string(size_t)>& name,
+                const char* what, const char* plural) {
+    if (j.is_string()) {
+      for (size_t i = 0; i < count; ++i) {
+        if (name(i) == j.get<std::string>()) return i;
+      }
+      Fail(path, "the model has no " + std::string(what) + " named " + j.dump());
+    }
+    if (count == 0) Fail(path, "the model has no " + std::string(plural));
+    return static_cast<size_t>(Int(j, path, 0, static_cast<int64_t>(count) - 1));
+  }
+
+  platform::Shader* ShaderNamed(const json& j, const std::string& path) {
+    platform::Shader* shader = platform::Shader::Find(String(j, path));
+    if (!shader) Fail(path, "no shader is named " + j.dump());
+    return shader;
+  }
+
+  void ReadModelAsset(const std::string& id, const json& spec, const std::string& path) {
+    AllowKeys(spec, path, {"gltf", "shader"}, "a model");
+    if (!spec.contains("gltf")) Fail(path, "a model needs \"gltf\"");
+    ModelAsset asset;
+    asset.model = Model(spec["gltf"], path + ".gltf");
+    asset.shader = spec.contains("shader") ? ShaderNamed(spec["shader"], path + ".shader") : DefaultShader(path);
+    _modelAssets[id] = asset;
+  }
+
+  platform::Shader* DefaultShader(const std::string& path) {
+    platform::Shader* shader = platform::Shader::Find("Duoscope/Lit");
+    if (!shader) Fail(path, "the shader Duoscope/Lit is not registered");
+    return shader;
+  }
+
+  void ReadMeshAsset(const std::string& id, const json& spec, const std::string& path) {
+    AllowKeys(spec, path, {"primitive", "gltf", "mesh"}, "a mesh");
+    size_t index = 0;
+    if (spec.contains("primitive") == spec.contains("gltf")) Fail(path, "a mesh needs one of \"primitive\" or \"gltf\"");
+    if (spec.contains("primitive")) {
+      if (spec.contains("mesh")) Fail(path + ".mesh", "a primitive mesh takes no \"mesh\"");
+      const std::string& primitive = String(spec["primitive"], path + ".primitive");
+      static const std::set<std::string, std::less<>> known{"cube", "sphere", "cylinder", "plane", "quad"};
+      if (!known.contains(primitive)) {
+        Fail(path + ".primitive", "unknown primitive " + Quoted(primitive) + " (cube, sphere, cylinder, plane, quad)");
+      }
+      index = _plan.meshes.size();
+      _plan.meshes.push_back({id, path, primitive, nullptr, 0});
+    } else {
+      auto model = Model(spec["gltf"], path + ".gltf");
+      size_t mesh = 0;
+      if (spec.contains("mesh")) {
+        mesh = FindIn(spec["mesh"], path + ".mesh", model->meshes.size(),
+                      [&](size_t i) { return model->meshes[i].name; }, "mesh", "meshes");
+      } else if (model->meshes.size() != 1) {
+        Fail(path, "the model has " + std::to_string(model->meshes.size()) + " meshes: say which with \"mesh\"");
+      }
+      index = ModelMesh(model, mesh);
+    }
+    _plan.ids[id] = {RefTarget::Kind::Mesh, nullptr, index};
+  }
+
+  size_t ModelMesh(const std::shared_ptr<const GltfModel>& model, size_t mesh) {
+    auto [it, fresh] = _modelMeshes.emplace(std::make_pair(model.get(), mesh), _plan.meshes.size());
+    if (fresh) {
+      _plan.meshes.push_back({"", model->name + " meshes[" + std::to_string(mesh) + "]", "", model, mesh});
+    }
+    return it->second;
+  }
+
+  size_t ModelMaterial(const std::shared_ptr<const GltfModel>& model, int material, platform::Shader* shader) {
+    auto [it, fresh] = _modelMaterials.emplace(std::make_tuple(model.get(), material, shader), _plan.materials.size());
+    if (fresh) {
+      MaterialPlan plan;
+      plan.path = model->name + " materials[" + std::to_string(material) + "]";
+      plan.shader = shader;
+      if (material >= 0) {
+        const auto& source = model->materials[static_cast<size_t>(material)];
+        plan.colors[std::string(platform::Material::kColor)] = source.baseColor;
+        plan.texture = source.texture.string();
+      }
+      _plan.materials.push_back(std::move(plan));
+    }
+    return it->second;
+  }
+
+  void ReadMaterialAsset(const std::string& id, const json& spec, const std::string& path) {
+    AllowKeys(spec, path, {"shader", "gltf", "material", "floats", "colors", "vectors", "texture"}, "a material");
+    MaterialPlan plan;
+    plan.id = id;
+    plan.path = path;
+    if (spec.contains("gltf")) {
+      auto model = Model(spec["gltf"], path + ".gltf");
+      const size_t material = FindIn(spec.contains("material") ? spec["material"] : json(0), path + ".material",
+                                     model->materials.size(), [&](size_t i) { return model->materials[i].name; },
+                                     "material", "materials");
+      const auto& source = model->materials[material];
+      plan.colors[std::string(platform::Material::kColor)] = source.baseColor;
+      plan.texture = source.texture.string();
+      plan.shader = DefaultShader(path);
+    } else if (spec.contains("material")) {
+      Fail(path + ".material", "\"material\" picks a material of a \"gltf\" model");
+    } else if (!spec.contains("shader")) {
+      Fail(path, "a material needs \"shader\" (or \"gltf\")");
+    }
+    if (spec.contains("shader")) plan.shader = ShaderNamed(spec["shader"], path + ".shader");
+    auto table = [&](const char* key, auto read) {
+      if (!spec.contains(key)) return;
+      const std::string base = path + "." + key;
+      ObjectAt(spec[key], base, "an object of property names and values");
+      for (const auto& [name, value] : spec[key].items()) read(name, value, base + "." + name);
+    };
+    table("floats", [&](const std::string& name, const json& v, const std::string& p) { plan.floats[name] = Float(v, p); });
+    table("colors", [&](const std::string& name, const json& v, const std::string& p) { plan.colors[name] = ColorOf(v, p); });
+    table("vectors", [&](const std::string& name, const json& v, const std::string& p) {
+      const auto f = Floats(v, p, 2, 4, "an array of 2 to 4 numbers");
+      plan.vectors[name] = {f[0], f[1], f.size() > 2 ? f[2] : 0.0f, f.size() > 3 ? f[3] : 0.0f};
+    });
+    if (spec.contains("texture")) plan.texture = ContentFile(spec["texture"], path + ".texture").string();
+    _plan.ids[id] = {RefTarget::Kind::Material, nullptr, _plan.materials.size()};
+    _plan.materials.push_back(std::move(plan));
+  }
+
+  // >>objects
+
+  void CountObject(const std::string& path) {
+    if (++_objectCount > LevelLimits::kMaxObjects) {
+      Fail(path, "the level has more than " + std::to_string(LevelLimits::kMaxObjects) + " objects");
+    }
+  }
+
+  // Reads an object of the file into `plan`; false when it could not be read at all.
+  bool ReadNewObject(const json& j, const std::string& parentPath, const std::string& fallback, ObjectPlan& plan) {
+    const std::string prefix = parentPath.empty() ? "" : parentPath + "/";
+    try {
+      if (!j.is_object()) Expected(prefix + fallback, "an object", j);
+      CountObject(prefix + fallback);
+      auto name = j.find("name");
+      plan.path = prefix + (name != j.end() && name->is_string() && !name->get<std::string>().empty()
+                                ? name->get<std::string>()
+                                : fallback);
+    } catch (const Fault& fault) {
+      _faults.Add(fault.path, fault.message);
+      return false;
+    }
+    ReadObjectInto(j, plan);
+    return true;
+  }
+
+  // Sets what `j` gives on `plan`, whose path is set; keeps the rest.
+  void ReadObjectInto(const json& j, ObjectPlan& plan) {
+    const std::string& path = plan.path;
+    Guarded([&] {
+      AllowKeys(j, path,
+                {"id", "name", "layer", "tag", "active", "position", "rotation", "scale", "model", "node", "components",
+                 "children"},
+                "an object");
+    });
+    Guarded([&] {
+      if (auto v = j.find("name"); v != j.end()) plan.name = String(*v, path + ".name");
+    });
+    Guarded([&] {
+      if (auto v = j.find("id"); v != j.end()) {
+        ClaimId(String(*v, path + ".id"), path);
+        plan.id = v->get<std::string>();
+        _plan.ids[plan.id] = {RefTarget::Kind::Object, &plan, 0};
+      }
+    });
+    Guarded([&] {
+      if (auto v = j.find("layer"); v != j.end()) plan.layer = LayerNumber(*v, path + ".layer");
+    });
+    Guarded([&] {
+      if (auto v = j.find("tag"); v != j.end()) plan.tag = String(*v, path + ".tag");
+    });
+    Guarded([&] {
+      if (auto v = j.find("active"); v != j.end()) plan.active = Bool(*v, path + ".active");
+    });
+    Guarded([&] {
+      if (auto v = j.find("position"); v != j.end()) plan.position = Vector3Of(*v, path + ".position");
+    });
+    Guarded([&] {
+      if (auto v = j.find("rotation"); v != j.end()) plan.rotation = RotationOf(*v, path + ".rotation");
+    });
+    Guarded([&] {
+      if (auto v = j.find("scale"); v != j.end()) plan.scale = Vector3Of(*v, path + ".scale");
+    });
+    Guarded([&] {
+      if (auto v = j.find("model"); v != j.end()) AddModel(String(*v, path + ".model"), plan, path + ".model");
+    });
+    Guarded([&] {
+      if (auto v = j.find("components"); v != j.end()) ReadComponents(*v, plan);
+    });
+    Guarded([&] {
+      if (auto v = j.find("children"); v != j.end()) ReadChildren(*v, plan);
+    });
+  }
+
+  void ReadChildren(const json& children, ObjectPlan& parent) {
+    if (!children.is_array()) Expected(parent.path + ".children", "an array of objects", children);
+    for (size_t i = 0; i < children.size(); ++i) {
+      const json& child = children[i];
+      const std::string fallback = "children[" + std::to_string(i) + "]";
+      if (child.is_object() && child.contains("node")) {
+        Guarded([&] {
+          const std::string where = parent.path + "/" + fallback + ".node";
+          ObjectPlan& node = FindNode(parent, String(child["node"], where), where);
+          ReadObjectInto(child, node);
+        });
+        continue;
+      }
+      auto plan = std::make_unique<ObjectPlan>();
+      if (ReadNewObject(child, parent.path, fallback, *plan)) parent.children.push_back(std::move(plan));
+    }
+  }
+
+  ObjectPlan& FindNode(ObjectPlan& parent, const std::string& names, const std::string& where) {
+    ObjectPlan* at = &parent;
+    size_t start = 0;
+    while (start <= names.size()) {
+      const size_t slash = std::min(names.find('/', start), names.size());
+      const std::string name = names.substr(start, slash - start);
+      ObjectPlan* next = nullptr;
+      for (auto& child : at->children) {
+        if (child->name == name) {
+          next = child.get();
+          break;
+        }
+      }
+      if (!next) Fail(where, "no node " + Quoted(names) + " below " + parent.path + " (missing " + Quoted(name) + ")");
+      at = next;
+      start = slash + 1;
+    }
+    return *at;
+  }
+
+  void AddModel(const std::string& id, ObjectPlan& plan, const std::string& path) {
+    auto it = _modelAssets.find(id);
+    if (it == _modelAssets.end()) {
+      if (_modelIds.contains(id)) return;  // the model failed to read, and said so
+      Fail(path, "no model has the id " + Quoted(id));
+    }
+    for (int root : it->second.model->roots) {
+      plan.children.push_back(NodePlan(it->second, root, plan.path));
+    }
+  }
+
+  std::unique_ptr<ObjectPlan> NodePlan(const ModelAsset& asset, int index, const std::string& parentPath) {
+    const GltfModel& model = *asset.model;
+    const GltfModel::Node& node = model.nodes[static_cast<size_t>(index)];
+    auto plan = std::make_unique<ObjectPlan>();
+    plan->name = node.name;
+    plan->path = parentPath + "/" + node.name;
+    CountObject(plan->path);
+    plan->position = node.position;
+    plan->rotation = node.rotation;
+    plan->scale = node.scale;
+    if (node.mesh >= 0) {
+      const size_t mesh = ModelMesh(asset.model, static_cast<size_t>(node.mesh));
+      const int materialIndex = model.meshes[static_cast<size_t>(node.mesh)].material;
+      const size_t material = ModelMaterial(asset.model, materialIndex, asset.shader);
+      plan->components.push_back(AssetHolder(platform::MeshFilter::StaticType(), "sharedMesh",
+                                             {RefTarget::Kind::Mesh, nullptr, mesh}, plan->path));
+      plan->components.push_back(AssetHolder(platform::MeshRenderer::StaticType(), "sharedMaterial",
+                                             {RefTarget::Kind::Material, nullptr, material}, plan->path));
+    }
+    for (int child : node.children) plan->children.push_back(NodePlan(asset, child, plan->path));
+    return plan;
+  }
+
+  static ComponentPlan AssetHolder(const TypeInfo& type, const char* member, RefTarget target, const std::string& path) {
+    ComponentPlan component;
+    component.type = &type;
+    component.path = path + "/" + type.name;
+    MemberPlan& set = component.members.emplace_back();
+    set.member = type.FindMember(member);
+    set.path = component.path + "." + member;
+    set.value.kind = PlanValue::Kind::Ref;
+    set.value.ref = target;
+    return component;
+  }
+
+  void ReadComponents(const json& list, ObjectPlan& plan) {
+    const std::string base = plan.path + "/components";
+    if (!list.is_array()) Expected(base, "an array of components", list);
+    if (list.size() > LevelLimits::kMaxComponentsPerObject) {
+      Fail(base, "more than " + std::to_string(LevelLimits::kMaxComponentsPerObject) + " components on one object");
+    }
+    for (size_t i = 0; i < list.size(); ++i) {
+      std::string path = base + "[" + std::to_string(i) + "]";
+      Guarded([&] {
+        const json& j = list[i];
+        if (!j.is_object()) Expected(path, "a component object", j);
+        auto type = j.find("type");
+        if (type == j.end()) Fail(path, "a component needs \"type\"");
+        const std::string& typeName = String(*type, path + ".type");
+        path += " (" + typeName + ")";
+        const TypeInfo* info = platform::TypeRegistry::Find(typeName);
+        if (!info) Fail(path + ".type", "unknown component type " + Quoted(typeName));
+        if (info == &platform::Transform::StaticType()) {
+          Fail(path + ".type", "every object has a Transform: set it with position, rotation and scale");
+        }
+        if (!info->construct) Fail(path + ".type", Quoted(typeName) + " is abstract: place a class derived from it");
+        ComponentPlan component;
+        component.type = info;
+        component.path = path;
+        if (auto enabled = j.find("enabled"); enabled != j.end()) component.enabled = Bool(*enabled, path + ".enabled");
+        const size_t index = plan.components.size();
+        if (auto id = j.find("id"); id != j.end()) {
+          ClaimId(String(*id, path + ".id"), path);
+          component.id = id->get<std::string>();
+          _plan.ids[component.id] = {RefTarget::Kind::Component, &plan, index};
+        }
+        plan.components.push_back(std::move(component));
+        _pending.push_back({&plan, index, &j});
+      });
+    }
+  }
+
+  // >>members
+
+  void ReadMember(const Pending& pending, const std::string& key, const json& value) {
+    ComponentPlan& component = pending.object->components[pending.component];
+    const std::string path = component.path + "." + key;
+    const MemberInfo* member = component.type->FindMember(key);
+    if (!member) Fail(path, component.type->name + " has no field or property " + Quoted(key));
+    if (!member->writable || !member->set) Fail(path, Quoted(key) + " is read-only");
+    if (!member->isPublic && !member->serialized) Fail(path, Quoted(key) + " is private working state");
+    MemberPlan& set = component.members.emplace_back();
+    set.member = member;
+    set.path = path;
+    try {
+      set.value = ReadValue(*member, member->valueKind, value, path);
+    } catch (...) {
+      component.members.pop_back();
+      throw;
+    }
+  }
+
+  PlanValue ReadValue(const MemberInfo& member, ValueKind kind, const json& j, const std::string& path) {
+    PlanValue out;
+    switch (kind) {
+      case ValueKind::Bool: out.plain = Bool(j, path); break;
+      case ValueKind::Int:
+        if (j.is_object()) {
+          out.plain = LayerMask(j, path);
+        } else {
+          out.plain = Int(j, path);
+        }
+        break;
+      case ValueKind::Float: out.plain = Float(j, path); break;
+      case ValueKind::String: out.plain = String(j, path); break;
+      case ValueKind::Vector2: {
+        const auto v = Floats(j, path, 2, 2, KindName(kind));
+        out.plain = platform::Vector2{v[0], v[1]};
+        break;
+      }
+      case ValueKind::Vector3: out.plain = Vector3Of(j, path); break;
+      case ValueKind::Vector4: {
+        const auto v = Floats(j, path, 4, 4, KindName(kind));
+        out.plain = platform::Vector4{v[0], v[1], v[2], v[3]};
+        break;
+      }
+      case ValueKind::Quaternion: out.plain = RotationOf(j, path); break;
+      case ValueKind::Color: out.plain = ColorOf(j, path); break;
+      case ValueKind::Rect: {
+        const auto v = Floats(j, path, 4, 4, KindName(kind));
+        out.plain = platform::Rect{v[0], v[1], v[2], v[3]};
+        break;
+      }
+      case ValueKind::Enum: out.plain = EnumOf(member, j, path); break;
+      case ValueKind::ObjectRef:
+        if (j.is_null()) {
+          out.plain = Value();
+        } else {
+          out.kind = PlanValue::Kind::Ref;
+          out.ref = Reference(member, j, path);
+        }
+        break;
+      case ValueKind::List: {
+        if (!j.is_array()) Expected(path, "an array", j);
+        if (j.size() > LevelLimits::kMaxListLength) {
+          Fail(path, "the list has " + std::to_string(j.size()) + " elements, more than the limit of " +
+                         std::to_string(LevelLimits::kMaxListLength));
+        }
+        if (member.elementKind == ValueKind::List) Fail(path, "lists of lists cannot be set from a level");
+        out.kind = PlanValue::Kind::List;
+        for (size_t i = 0; i < j.size(); ++i) {
+          out.items.push_back(ReadValue(member, member.elementKind, j[i], path + "[" + std::to_string(i) + "]"));
+        }
+        break;
+      }
+    }
+    return out;
+  }
+
+  int32_t LayerMask(const json& j, const std::string& path) {
+    AllowKeys(j, path, {"layers"}, "a layer mask");
+    if (!j.contains("layers") || !j["layers"].is_array()) Fail(path, "a layer mask is {\"layers\": [names]}");
+    uint32_t mask = 0;
+    const json& names = j["layers"];
+    for (size_t i = 0; i < names.size(); ++i) {
+      mask |= 1u << LayerNumber(names[i], path + ".layers[" + std::to_string(i) + "]");
+    }
+    return static_cast<int32_t>(mask);
+  }
+
+  static platform::EnumValue EnumOf(const MemberInfo& member, const json& j, const std::string& path) {
+    platform::EnumValue value{0, member.enumNames};
+    if (j.is_string()) {
+      for (const auto& [number, name] : member.enumNames) {
+        if (name == j.get<std::string>()) {
+          value.value = number;
+          return value;
+        }
+      }
+    } else if (j.is_number()) {
+      value.value = Int(j, path);
+      if (member.enumNames.empty()) return value;
+      for (const auto& entry : member.enumNames) {
+        if (entry.first == value.value) return value;
+      }
+    } else {
+      Expected(path, "a value name", j);
+    }
+    std::string names;
+    for (const auto& entry : member.enumNames) names += (names.empty() ? "" : ", ") + std::string(entry.second);
+    Fail(path, j.dump() + " is not a value of the enumeration (" + names + ")");
+  }
+
+  RefTarget Reference(const MemberInfo& member, const json& j, const std::string& path) {
+    if (!j.is_object() || j.size() != 1 || !j.contains("ref")) Expected(path, "a reference {\"ref\": id} or null", j);
+    const std::string& id = String(j["ref"], path + ".ref");
+    auto it = _plan.ids.find(id);
+    if (it == _plan.ids.end()) {
+      if (_modelIds.contains(id)) Fail(path, "the id " + Quoted(id) + " names a model, which only \"model\" takes");
+      if (_idPaths.contains(id)) throw Skip{};  // claimed by a piece that failed to read
+      Fail(path, "no object, component or asset has the id " + Quoted(id));
+    }
+    RefTarget target = it->second;
+    auto fits = [&](const platform::Object* probe) { return !member.accepts || (probe && member.accepts(*probe)); };
+    switch (target.kind) {
+      case RefTarget::Kind::Object: {
+        if (fits(&_probes.SceneObject())) return target;
+        if (fits(&_probes.Transform())) return {RefTarget::Kind::Transform, target.object, 0};
+        const auto& components = target.object->components;
+        for (size_t i = 0; i < components.size(); ++i) {
+          if (fits(_probes.Component(*components[i].type))) return {RefTarget::Kind::Component, target.object, i};
+        }
+        Fail(path, "the object " + Quoted(id) + " has no component that fits this member");
+      }
+      case RefTarget::Kind::Component: {
+        const TypeInfo& type = *target.object->components[target.index].type;
+        if (!fits(_probes.Component(type))) Fail(path, "the component " + Quoted(id) + " (" + type.name + ") does not fit this member");
+        return target;
+      }
+      case RefTarget::Kind::Mesh:
+        if (!fits(&_probes.Mesh())) Fail(path, "the mesh " + Quoted(id) + " does not fit this member");
+        return target;
+      case RefTarget::Kind::Material:
+        if (!fits(_probes.Material(_plan.materials[target.index].shader))) {
+          Fail(path, "the material " + Quoted(id) + " does not fit this member");
+        }
+        return target;
+      case RefTarget::Kind::Transform: return target;
+    }
+    return target;
+  }
+
+  fs::path _root;
+  LevelPlan& _plan;
+  Faults& _faults;
+  Probes _probes;
+  std::map<std::string, std::string, std::less<>> _idPaths;
+  std::vector<Pending> _pending;
+  std::map<std::string, std::shared_ptr<const GltfModel>> _models;
+  std::map<std::string, ModelAsset, std::less<>> _modelAssets;
+  std::set<std::string, std::less<>> _modelIds;
+  std::map<std::pair<const GltfModel*, size_t>, size_t> _modelMeshes;
+  std::map<std::tuple<const GltfModel*, int, platform::Shader*>, size_t> _modelMaterials;
+  size_t _objectCount = 0;
+};
+
+}  // namespace
+
+void ReadLevelPlan(std::string_view text, const fs::path& contentRoot, LevelPlan& plan, Faults& faults) {
+  json doc;
+  try {
+    doc = ParseJson(text);
+  } catch (const JsonFault& fault) {
+    faults.Add(fault.where, fault.message);
+    return;
+  }
+  Reader(contentRoot, plan, faults).Read(doc);
+}
+
+std::vector<std::string> ReadBuildFile(const std::string& path) {
+  const fs::path file = fs::absolute(path).lexically_normal();
+  auto fail = [&](std::string where, std::string message) { throw LevelError(path, std::move(where), std::move(message)); };
+  std::string text;
+  try {
+    text = ReadBounded(file, LevelLimits::kMaxLevelBytes);
+  } catch (const ContentPathError& error) {
+    fail("", error.what());
+  }
+  json doc;
+  try {
+    doc = ParseJson(text);
+  } catch (const JsonFault& fault) {
+    fail(fault.where, fault.message);
+  }
+  if (!doc.is_object()) fail("", "a build file is a JSON object {\"levels\": [...]}");
+  for (const auto& [key, value] : doc.items()) {
+    if (key != "levels") fail(key, "unknown key " + Quoted(key) + " in a build file (known: levels)");
+  }
+  auto levels = doc.find("levels");
+  if (levels == doc.end() || !levels->is_array()) fail("levels", "a build file lists its levels in \"levels\": [...]");
+  if (levels->size() > LevelLimits::kMaxBuildLevels) {
+    fail("levels", "more than " + std::to_string(LevelLimits::kMaxBuildLevels) + " levels");
+  }
+  std::vector<std::string> out;
+  for (size_t i = 0; i < levels->size(); ++i) {
+    const std::string where = "levels[" + std::to_string(i) + "]";
+    const json& entry = (*levels)[i];
+    if (!entry.is_string()) fail(where, "expected a level path, got " + Describe(entry));
+    fs::path level;
+    try {
+      level = ResolveInside(file.parent_path(), file.parent_path(), entry.get<std::string>());
+    } catch (const ContentPathError& error) {
+      fail(where, error.what());
+    }
+    std::error_code ignored;
+    if (!fs::is_regular_file(level, ignored)) fail(where, "the level " + entry.dump() + " does not exist");
+    out.push_back(level.string());
+  }
+  return out;
+}
+
+}  // namespace engine::level

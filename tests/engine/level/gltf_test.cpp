@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
+#include "engine/level/Level.h"
+#include "support/TestWorld.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::LevelError;
+using platform::SceneObject;
+using platform::Vector2;
+using platform::Vector3;
+
+const std::string kData = DUOSCOPE_LEVEL_DATA;
+
+float Distance(Vector3 a, Vector3 b) { return (a - b).Magnitude(); }
+
+class GltfModels : public testing_support::TestWorld {
+ protected:
+  GltfModels() { engine::RegisterEngineComponentTypes(); }
+
+  engine::LoadedLevel Load(const std::string& objects) {
+    return engine::LoadLevelFromText(R"({ "format": 1, "assets": {
+        "meshes": { "wheel": { "gltf": "models/pair.gltf", "mesh": "Wheel" } },
+        "models": { "pair": { "gltf": "models/pair.gltf" } } },
+      "objects": [)" + objects + "] }",
+                                     kData + "/gltf.json");
+  }
+};
+
+// pair.gltf holds one triangle (0,0,0) (1,0,0) (0,1,0) facing +z, with normals
+// (0,0,1) and uvs (0,0) (1,0) (0,1); "Body" at (1,2,3) turned 90 degrees
+// about y, its child "Wheel" at (0.5,0,0) with the triangle, and "Spare",
+// Body's placement as a matrix with scale 2.
+TEST_F(GltfModels, MeshesMirrorXReverseWindingAndFlipV) {
+  const auto level = Load(R"({ "name": "Holder", "components": [ { "type": "MeshFilter", "sharedMesh": { "ref": "wheel" } } ] })");
+  const platform::Mesh& mesh = *level.roots[0]->GetComponent<platform::MeshFilter>()->SharedMesh();
+  ASSERT_EQ(mesh.Vertices().size(), 3u);
+  EXPECT_EQ(mesh.Vertices()[1], (Vector3{-1, 0, 0}));
+  EXPECT_EQ(mesh.Vertices()[2], (Vector3{0, 1, 0}));
+  EXPECT_EQ(mesh.Triangles(), (std::vector<int32_t>{0, 2, 1}));
+  // Our front face is where cross(b - a, c - a) points: it must agree with
+  // the mirrored glTF normal, or the triangle would face away.
+  const auto& v = mesh.Vertices();
+  const auto& t = mesh.Triangles();
+  const Vector3 face = Vector3::Cross(v[t[1]] - v[t[0]], v[t[2]] - v[t[0]]).Normalized();
+  EXPECT_LT(Distance(face, mesh.Normals()[0]), 1e-6f);
+  EXPECT_EQ(mesh.Normals()[0], (Vector3{0, 0, 1}));
+  EXPECT_EQ(mesh.Uv()[0], (Vector2{0, 1}));
+  EXPECT_EQ(mesh.Uv()[2], (Vector2{0, 0}));
+  EXPECT_EQ(mesh.LocalBounds().Min(), (Vector3{-1, 0, 0}));
+}
+
+TEST_F(GltfModels, TheNodeHierarchyBecomesObjectsWithMeshesAndMaterials) {
+  const auto level = Load(R"({ "name": "Model", "model": "pair" })");
+  SceneObject& model = *level.roots[0];
+  ASSERT_EQ(model.Children().size(), 2u);
+  const platform::Transform& body = model.Children()[0]->GetTransform();
+  const platform::Transform& spare = model.Children()[1]->GetTransform();
+  EXPECT_EQ(body.GetSceneObject().Name(), "Body");
+  EXPECT_EQ(body.LocalPosition(), (Vector3{-1, 2, 3}));
+  // glTF turns +z toward its +x, which is our -x.
+  EXPECT_LT(Distance(body.Forward(), {-1, 0, 0}), 1e-5f);
+  EXPECT_LT(Distance(body.Right(), {0, 0, 1}), 1e-5f);
+  // The matrix form of the same placement reads the same, with its scale.
+  EXPECT_LT(Distance(spare.LocalPosition(), body.LocalPosition()), 1e-5f);
+  EXPECT_LT(platform::Quaternion::Angle(spare.LocalRotation(), body.LocalRotation()), 0.01f);
+  EXPECT_LT(Distance(spare.LocalScale(), {2, 2, 2}), 1e-5f);
+
+  SceneObject& wheel = *body.GetSceneObject().Children()[0];
+  EXPECT_EQ(wheel.Name(), "Wheel");
+  EXPECT_EQ(wheel.GetTransform().LocalPosition(), (Vector3{-0.5f, 0, 0}));
+  auto* filter = wheel.GetComponent<platform::MeshFilter>();
+  auto* renderer = wheel.GetComponent<platform::MeshRenderer>();
+  ASSERT_TRUE(filter && renderer);
+  ASSERT_NE(renderer->SharedMaterial(), nullptr);
+  EXPECT_EQ(renderer->SharedMaterial()->Color().r, 1.0f);
+  EXPECT_EQ(renderer->SharedMaterial()->Color().g, 0.0f);
+  // One mesh per glTF mesh, shared by the node and the mesh asset.
+  EXPECT_EQ(filter->SharedMesh(), level.byId.at("wheel").Get());
+  ASSERT_EQ(level.textures.size(), 1u);
+  EXPECT_EQ(level.textures[0].material.Get(), renderer->SharedMaterial());
+  EXPECT_EQ(fs::path(level.textures[0].path), fs::path(kData) / "textures" / "checker.png");
+  EXPECT_EQ(body.GetSceneObject().GetComponent<platform::MeshFilter>(), nullptr);
+}
+
+// >>bad models: a triangle model written to a scratch content folder, broken one way per case.
+
+std::string Base64(const std::string& bytes) {
+  static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    uint32_t n = static_cast<uint8_t>(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) n |= static_cast<uint8_t>(bytes[i + 1]) << 8;
+    if (i + 2 < bytes.size()) n |= static_cast<uint8_t>(bytes[i + 2]);
+    out += digits[(n >> 18) & 63];
+    out += digits[(n >> 12) & 63];
+    out += i + 1 < bytes.size() ? digits[(n >> 6) & 63] : '=';
+    out += i + 2 < bytes.size() ? digits[n & 63] : '=';
+  }
+  return out;
+}
+
+std::string TriangleBytes(float firstX, uint16_t lastIndex) {
+  const float positions[9] = {firstX, 0, 0, 1, 0, 0, 0, 1, 0};
+  const uint16_t indices[4] = {0, 1, lastIndex, 0};
+  std::string bytes(44, '\0');
+  std::memcpy(bytes.data(), positions, 36);
+  std::memcpy(bytes.data() + 36, indices, 8);
+  return bytes;
+}
+
+struct Model {
+  std::string uri = "data:application/octet-stream;base64," + Base64(TriangleBytes(0, 2));
+  std::string count = "3";
+  std::string mode = "4";
+  std::string nodes = R"([{ "name": "Tri", "mesh": 0 }])";
+
+  std::string Text() const {
+    return R"({ "asset": { "version": "2.0" }, "scenes": [{ "nodes": [0] }], "nodes": )" + nodes +
+           R"(, "meshes": [{ "primitives": [{ "attributes": { "POSITION": 0 }, "indices": 1, "mode": )" + mode +
+           R"( }] }], "buffers": [{ "uri": ")" + uri + R"(", "byteLength": 44 }],
+           "bufferViews": [{ "buffer": 0, "byteOffset": 0, "byteLength": 36 }, { "buffer": 0, "byteOffset": 36, "byteLength": 6 }],
+           "accessors": [{ "bufferView": 0, "componentType": 5126, "count": )" +
+           count + R"(, "type": "VEC3" }, { "bufferView": 1, "componentType": 5123, "count": 3, "type": "SCALAR" }] })";
+  }
+};
+
+struct BadModel {
+  const char* name;
+  Model model;
+  std::string path;
+  std::string message;
+};
+
+Model With(void (*change)(Model&)) {
+  Model model;
+  change(model);
+  return model;
+}
+
+const std::vector<BadModel>& BadModelCases() {
+  static const std::vector<BadModel> cases = {
+      {"BufferOutsideTheFolder", With([](Model& m) { m.uri = "../../outside.bin"; }), "buffers[0].uri",
+       "leads out of the content folder"},
+      {"AbsoluteBuffer", With([](Model& m) { m.uri = "/etc/hostname"; }), "buffers[0].uri", "is absolute"},
+      {"EncodedEscape", With([](Model& m) { m.uri = "%2E%2E/%2E%2E/outside.bin"; }), "buffers[0].uri", "leads out"},
+      {"MissingBuffer", With([](Model& m) { m.uri = "none.bin"; }), "buffers[0].uri", "does not exist"},
+      {"AccessorPastItsView", With([](Model& m) { m.count = "100"; }), "meshes[0].primitives[0].POSITION",
+       "runs past the end of its buffer view"},
+      {"IndexWithoutVertex",
+       With([](Model& m) { m.uri = "data:application/octet-stream;base64," + Base64(TriangleBytes(0, 7)); }),
+       "meshes[0].primitives[0].indices", "index 7 has no vertex"},
+      {"NotFinite",
+       With([](Model& m) {
+         m.uri = "data:application/octet-stream;base64," +
+                 Base64(TriangleBytes(std::numeric_limits<float>::quiet_NaN(), 2));
+       }),
+       "meshes[0].primitives[0]", "not finite"},
+      {"NotTriangles", With([](Model& m) { m.mode = "0"; }), "meshes[0].primitives[0]", "only triangle lists"},
+      {"ParentCycle", With([](Model& m) { m.nodes = R"([{ "children": [1] }, { "children": [0] }])"; }), "nodes[0]",
+       "parent cycle"},
+      {"TwoParents",
+       With([](Model& m) { m.nodes = R"([{ "children": [2] }, { "children": [2] }, { "mesh": 0 }])"; }),
+       "nodes[1].children", "already has the parent 0"},
+      {"MissingChild", With([](Model& m) { m.nodes = R"([{ "children": [5] }])"; }), "nodes[0].children",
+       "node 5 does not exist"},
+  };
+  return cases;
+}
+
+void PrintTo(const BadModel& bad, std::ostream* out) { *out << bad.name; }
+
+class BadModels : public GltfModels, public testing::WithParamInterface<BadModel> {
+ protected:
+  BadModels() : _root(fs::path(testing::TempDir()) / ("level-gltf-" + std::string(GetParam().name))) {
+    fs::create_directories(_root / "models");
+    std::ofstream(_root / "outside.bin") << TriangleBytes(0, 2);
+  }
+  ~BadModels() override { fs::remove_all(_root); }
+  fs::path _root;
+};
+
+TEST_P(BadModels, AreRefusedNamingTheModelFileAndPlace) {
+  const BadModel& bad = GetParam();
+  std::ofstream(_root / "models" / "bad.gltf") << bad.model.Text();
+  const std::string level =
+      R"({ "format": 1, "assets": { "models": { "bad": { "gltf": "models/bad.gltf" } } },
+           "objects": [ { "name": "M", "model": "bad" } ] })";
+  const auto faults = engine::ValidateLevelText(level, (_root / "bad.level.json").string());
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_EQ(faults[0].File(), "models/bad.gltf");
+  EXPECT_EQ(faults[0].Path(), bad.path) << faults[0].what();
+  EXPECT_NE(faults[0].Message().find(bad.message), std::string::npos) << faults[0].what();
+  EXPECT_THROW(engine::LoadLevelFromText(level, (_root / "bad.level.json").string()), LevelError);
+  EXPECT_TRUE(world.Roots().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadModels, testing::ValuesIn(BadModelCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GltfModels, AGoodModelOfTheSameShapeLoads) {
+  // The base of the bad cases, so that each of them fails for its own reason.
+  const fs::path root = fs::path(testing::TempDir()) / "level-gltf-good";
+  fs::create_directories(root / "models");
+  std::ofstream(root / "models" / "tri.gltf") << Model().Text();
+  const auto level = engine::LoadLevelFromText(
+      R"({ "format": 1, "assets": { "models": { "tri": { "gltf": "models/tri.gltf" } } },
+           "objects": [ { "name": "M", "model": "tri" } ] })",
+      (root / "tri.level.json").string());
+  ASSERT_EQ(level.roots[0]->Children().size(), 1u);
+  const auto* filter = level.roots[0]->Children()[0]->GetComponent<platform::MeshFilter>();
+  ASSERT_NE(filter, nullptr);
+  EXPECT_EQ(filter->SharedMesh()->TriangleCount(), 1);
+  fs::remove_all(root);
+}
+
+}  // namespace
