@@ -20,6 +20,13 @@ struct Application {
   static bool IsDebugBuild();
   /// Overrides IsDebugBuild (nullopt: back to the build's own answer).
   static void SetDebugBuildOverride(std::optional<bool> isDebugBuild);
+  /// The per-user folder for files the application keeps: the setting when
+  /// one is made, else $XDG_DATA_HOME/duoscope (an absolute XDG_DATA_HOME
+  /// only), else $HOME/.local/share/duoscope, else "duoscope" in the working
+  /// directory. The folder may not exist yet.
+  static std::string PersistentDataPath();
+  /// Overrides PersistentDataPath (tests); an empty path goes back to the default.
+  static void SetPersistentDataPath(std::string path);
 };
 
 /// Scene loading by build index.

@@ -1,7 +1,9 @@
 #include "platform/application.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
+#include <filesystem>
 
 #include "engine/core/World.h"
 #include "platform/log.h"
@@ -11,6 +13,7 @@ namespace platform {
 namespace {
 int gTargetFrameRate = -1;
 std::optional<bool> gDebugBuildOverride;
+std::string gPersistentDataPath;
 
 std::vector<std::string>& BuildListStore() {
   static std::vector<std::string> scenes;
@@ -41,6 +44,18 @@ bool Application::IsDebugBuild() {
 #endif
 }
 void Application::SetDebugBuildOverride(std::optional<bool> isDebugBuild) { gDebugBuildOverride = isDebugBuild; }
+
+std::string Application::PersistentDataPath() {
+  if (!gPersistentDataPath.empty()) return gPersistentDataPath;
+  namespace fs = std::filesystem;
+  // The XDG base directory rules ignore a relative XDG_DATA_HOME.
+  const char* dataHome = std::getenv("XDG_DATA_HOME");
+  if (dataHome && fs::path(dataHome).is_absolute()) return (fs::path(dataHome) / "duoscope").string();
+  const char* home = std::getenv("HOME");
+  if (home && *home) return (fs::path(home) / ".local" / "share" / "duoscope").string();
+  return "duoscope";
+}
+void Application::SetPersistentDataPath(std::string path) { gPersistentDataPath = std::move(path); }
 
 int Scenes::ActiveBuildIndex() { return engine::World::Current() ? engine::World::Current()->ActiveBuildIndex() : -1; }
 

@@ -18,6 +18,9 @@ std::string Reason() { return std::strerror(errno); }
 }  // namespace
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+  // A folder opens as a stream on some systems and reports a huge length.
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) throw FileError("cannot read " + path + ": it is a folder");
   std::ifstream file(path, std::ios::binary | std::ios::ate);
   if (!file) throw FileError("cannot open " + path + ": " + Reason());
   const std::streamoff length = file.tellg();

@@ -42,6 +42,15 @@ TEST_F(Files, AFailedWriteKeepsWhatWasThere) {
                FileError);
 }
 
+TEST_F(Files, ReadingAFolderIsAFileErrorNamingIt) {
+  try {
+    platform::ReadFileBytes(folder.string());
+    FAIL() << "a folder was read";
+  } catch (const FileError& error) {
+    EXPECT_NE(std::string(error.what()).find("it is a folder"), std::string::npos) << error.what();
+  }
+}
+
 TEST_F(Files, ReadingAMissingFileNamesIt) {
   const std::string path = (folder / "none.png").string();
   EXPECT_THAT([&] { platform::ReadFileBytes(path); }, testing::ThrowsMessage<FileError>(testing::HasSubstr(path)));
