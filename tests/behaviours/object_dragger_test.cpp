@@ -205,9 +205,11 @@ TEST_F(Dragging, VelocityModeWithoutABodyMovesTheTransform) {
 }
 
 TEST_F(Dragging, WithoutAnyCameraPressesMoveNothing) {
+  // Where the camera would have seen the start, taken before it goes.
+  const Vector3 press = ScreenOf(kStart);
   platform::Destroy(camera->GetSceneObject());
   Make([](ObjectDragger& d) { d.screenTouchOperation = true; }, Body::Floating);
-  Press(ScreenOf(kStart));
+  Press(press);
   MoveTo({10, 10, 0});
   EXPECT_FALSE(rigidbody->IsKinematic());
   ExpectNear(Position(), kStart, "nothing moves");
