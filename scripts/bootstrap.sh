@@ -9,7 +9,7 @@ packages=(
   libbenchmark-dev
   libsdl2-dev libepoxy-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libspng-dev
   xvfb xauth
-  nlohmann-json3-dev libtinygltf-dev
+  nlohmann-json3-dev libtinygltf-dev libcli11-dev
 )
 
 missing=()

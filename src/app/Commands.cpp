@@ -1,0 +1,219 @@
+#include "app/Commands.h"
+
+
+#include <chrono>
+#include <cstdio>
+#include <algorithm>
+#include <memory>
+#include <thread>
+
+#include "app/AppError.h"
+#include "app/Autoplay.h"
+#include "app/LevelSupport.h"
+#include "app/MousePinchInput.h"
+#include "app/RecordingInput.h"
+#include "app/ReplayReader.h"
+#include "app/Session.h"
+#include "app/TraceWriter.h"
+#include "engine/core/ScriptedInput.h"
+#include "engine/gl/EglHeadlessContext.h"
+#include "engine/gl/GlDevice.h"
+#include "engine/gl/RenderSystem.h"
+#include "engine/window/SdlInput.h"
+#include "engine/window/SdlWindow.h"
+#include "platform/application.h"
+#include "platform/screen.h"
+
+namespace app {
+namespace {
+
+using Mode = Duoscope::DuoscopeUIHandler::CameraMovementMode;
+constexpr double kFixedFrame = 1.0 / 60.0;
+// A gentle depth of field: the model stays crisp on a phone-sized view.
+const engine::RenderSettings kRenderSettings{.depthOfFieldAperture = 0.8f};
+
+std::optional<Mode> ParseMode(const std::string& name) {
+  if (name.empty()) return std::nullopt;
+  if (auto mode = platform::EnumFromName<Mode>(name)) return mode;
+  std::string names;
+  for (const auto& entry : EnumEntries(Mode{})) names += (names.empty() ? "" : ", ") + std::string(entry.name);
+  throw InputError("--mode: unknown camera-movement mode \"" + name + "\" (one of " + names + ")");
+}
+
+void CheckSize(int width, int height) {
+  if (width < 16 || height < 16 || width > 8192 || height > 8192) {
+    throw InputError("--size: " + std::to_string(width) + "x" + std::to_string(height) +
+                     " is outside 16x16 to 8192x8192");
+  }
+}
+
+void CheckFrames(const std::optional<long>& frames) {
+  if (frames && (*frames < 1 || *frames > kMaxFrames)) {
+    throw InputError("--frames: " + std::to_string(*frames) + " is outside 1 to " + std::to_string(kMaxFrames));
+  }
+}
+
+// Drawing for the frames that are written, and reading them back.
+struct Headless {
+  std::unique_ptr<engine::EglHeadlessContext> context;
+  std::unique_ptr<engine::GlDevice> device;
+  std::unique_ptr<engine::RenderSystem> renderer;
+};
+
+int Summarise(Session& session, std::ostream& out) {
+  const int total = session.DifferencesTotal();
+  out << SummaryLine(total - session.DifferencesLeft(), total, session.World().TimeSinceStart(), session.FinishRan())
+      << '\n';
+  return 0;
+}
+
+}  // namespace
+
+std::string SummaryLine(int found, int total, double gameTime, bool finishRan) {
+  char time[32];
+  std::snprintf(time, sizeof time, "%.2f", gameTime);
+  return "found " + std::to_string(found) + " of " + std::to_string(total) + " differences, " + time +
+         " s of game time, finish sequence " + (finishRan ? "ran" : "not run");
+}
+
+int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err) {
+  try {
+    CheckSize(options.width, options.height);
+    CheckFrames(options.frames);
+    SessionSettings settings{.level = options.level, .mode = ParseMode(options.mode), .echoLog = options.verbose};
+    if (!options.replay.empty() && options.autoplay) throw InputError("--replay and --autoplay exclude each other");
+    if (!options.replay.empty()) ReplayReader::Check(options.replay);
+    std::optional<TraceWriter> trace;
+    if (!options.trace.empty()) trace.emplace(options.trace);
+
+    platform::Screen::SetSize(options.width, options.height);
+    Headless gl;
+    if (!options.screenshot.empty()) {
+      try {
+        gl.context = engine::EglHeadlessContext::Create();
+        gl.device = std::make_unique<engine::GlDevice>(*gl.context);
+        gl.renderer = std::make_unique<engine::RenderSystem>(*gl.device, kRenderSettings);
+      } catch (const std::exception& error) {
+        err << "duoscope: cannot draw headless: " << error.what() << '\n';
+        return 1;
+      }
+    }
+
+    Session session(settings);
+    engine::ScriptedInput scripted;
+    std::optional<RecordingInput> recording;
+    if (!options.record.empty()) {
+      recording.emplace(scripted, options.record);
+      session.SetInput(&*recording);
+    } else {
+      session.SetInput(&scripted);
+    }
+    std::optional<ReplayReader> replay;
+    if (!options.replay.empty()) replay.emplace(options.replay);
+    std::optional<Autoplay> autoplay;
+    if (options.autoplay) autoplay.emplace(session, scripted);
+
+    const long limit = options.frames ? *options.frames
+                       : (options.autoplay || replay) ? kAutoplayFrameLimit
+                                                      : kDefaultFrames;
+    bool replayEnded = false;
+    for (long frame = 0; frame < limit; ++frame) {
+      if (autoplay) {
+        autoplay->BeforeFrame();
+        if (autoplay->Finished() || autoplay->GaveUp()) break;
+      }
+      if (replay && !replayEnded) {
+        platform::InputState state;
+        if (replay->Next(state)) {
+          scripted.SetExactFrame(state);
+        } else {
+          replayEnded = true;
+          if (!options.frames) break;  // the replay's length
+        }
+      }
+      session.Step(kFixedFrame);
+      if (trace) trace->Write(session);
+    }
+    if (gl.renderer) {
+      // Only the last frame is written, so only it is drawn.
+      gl.renderer->DrawFrame();
+      gl.context->SaveScreenshot(options.screenshot);
+    }
+    Summarise(session, out);
+    if (autoplay && !autoplay->Finished()) {
+      err << "duoscope: autoplay could not finish the level\n";
+      return 1;
+    }
+    return 0;
+  } catch (const InputError& error) {
+    err << "duoscope: " << error.what() << '\n';
+    return 2;
+  }
+}
+
+int PlayInWindow(const PlayOptions& options, std::ostream& out, std::ostream& err) {
+  try {
+    CheckSize(options.width, options.height);
+    CheckFrames(options.frames);
+    SessionSettings settings{.level = options.level, .mode = ParseMode(options.mode), .echoLog = true};
+
+    std::unique_ptr<engine::SdlWindow> window;
+    std::unique_ptr<engine::GlDevice> device;
+    try {
+      window = engine::SdlWindow::Create({.width = options.width, .height = options.height, .vsync = true});
+      device = std::make_unique<engine::GlDevice>(*window);
+    } catch (const std::exception& error) {
+      err << "duoscope: cannot open a window: " << error.what() << '\n';
+      return 1;
+    }
+    engine::RenderSystem renderer(*device, kRenderSettings);
+    Session session(settings);
+    session.World().AddSystem(renderer);
+
+    engine::SdlInput sdl(window.get());
+    MousePinchInput pinch(sdl);
+    std::optional<RecordingInput> recording;
+    if (!options.record.empty()) recording.emplace(pinch, options.record);
+    session.SetInput(recording ? static_cast<engine::InputBackend*>(&*recording) : &pinch);
+
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point last = Clock::now();
+    Clock::time_point next = last;
+    for (long frame = 0; !options.frames || frame < *options.frames; ++frame) {
+      // Measured time, capped so that a stall is not one giant step.
+      const Clock::time_point now = Clock::now();
+      const double measured = std::chrono::duration<double>(now - last).count();
+      last = now;
+      session.Step(frame == 0 ? kFixedFrame : std::min(measured, 0.1));
+      if (sdl.QuitRequested() || window->CloseRequested()) break;
+      const bool lastFrame = options.frames && frame + 1 == *options.frames;
+      if (lastFrame && !options.screenshot.empty()) window->SaveScreenshot(options.screenshot);
+      window->Present();
+      // Honour the target frame rate when the display does not pace us.
+      const int rate = platform::Application::TargetFrameRate();
+      next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / (rate > 0 ? rate : 60)));
+      if (next > Clock::now()) {
+        std::this_thread::sleep_until(next);
+      } else {
+        next = Clock::now();
+      }
+    }
+    session.World().RemoveSystem(renderer);
+    Summarise(session, out);
+    return 0;
+  } catch (const InputError& error) {
+    err << "duoscope: " << error.what() << '\n';
+    return 2;
+  }
+}
+
+int Validate(const std::string& level, std::ostream& out, std::ostream& err) {
+  try {
+    return ValidateLevelFile(level, out, err);
+  } catch (const InputError& error) {
+    err << "duoscope: " << error.what() << '\n';
+    return 2;
+  }
+}
+
+}  // namespace app

@@ -1,0 +1,50 @@
+#pragma once
+// The program's commands, apart from their command line (Cli.cpp), so that
+// tests can run them. Each returns the exit status: 0 done, 1 the job could
+// not be done (autoplay did not finish, no graphics), 2 bad input.
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace app {
+
+struct RunOptions {
+  std::string level;
+  std::string replay;
+  bool autoplay = false;
+  /// Frames to run; unset: the replay's length, autoplay's end, or kDefaultFrames.
+  std::optional<long> frames;
+  int width = 1080;
+  int height = 2340;
+  std::string screenshot;
+  std::string trace;
+  std::string record;
+  std::string mode;
+  bool verbose = false;
+};
+
+struct PlayOptions {
+  std::string level;
+  std::string record;
+  std::string mode;
+  int width = 540;
+  int height = 1170;
+  /// Stops after this many frames (unset: when the window closes).
+  std::optional<long> frames;
+  std::string screenshot;
+};
+
+inline constexpr long kDefaultFrames = 120;
+/// Autoplay's limit when no frame count is given: ten minutes of game time.
+inline constexpr long kAutoplayFrameLimit = 36'000;
+inline constexpr long kMaxFrames = 100'000'000;
+
+int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err);
+int PlayInWindow(const PlayOptions& options, std::ostream& out, std::ostream& err);
+int Validate(const std::string& level, std::ostream& out, std::ostream& err);
+
+/// "found 3 of 6 differences, 12.5 s of game time, finish sequence not run"
+std::string SummaryLine(int found, int total, double gameTime, bool finishRan);
+
+}  // namespace app

@@ -1,0 +1,20 @@
+#pragma once
+// Levels for the program: loading one as the scene, and checking one.
+
+#include <ostream>
+#include <string>
+
+#include "engine/core/World.h"
+
+namespace app {
+
+/// Whether this build has the level loader.
+bool LevelsAvailable();
+/// A scene builder that loads `level`; a fault in it surfaces as InputError
+/// from the frame that loads it. Throws InputError when the file is missing.
+engine::World::SceneBuilder LevelSceneBuilderFor(const std::string& level);
+/// `duoscope validate`: reports each content fault on `err`; 0 when there is
+/// none, 2 otherwise.
+int ValidateLevelFile(const std::string& level, std::ostream& out, std::ostream& err);
+
+}  // namespace app

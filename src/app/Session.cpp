@@ -1,0 +1,127 @@
+#include "app/Session.h"
+
+#include <iostream>
+
+#include "app/DemoScene.h"
+#include "app/GameComponentTypes.h"
+#include "app/LevelSupport.h"
+#include "messaging/EventManager.h"
+#include "platform/application.h"
+#include "platform/layers.h"
+#include "puzzle/Consts.h"
+#include "services/RuntimeInitializer.h"
+
+namespace app {
+
+using Duoscope::Consts;
+using Duoscope::EventManager;
+using Duoscope::MakeListener;
+
+void Session::FrameLogSink::Write(std::string_view line) {
+  frame.emplace_back(line);
+  if (echo) std::cerr << line << '\n';
+}
+
+void Session::BusObserver::OnPartSelected(platform::Ref<platform::Object> part) {
+  std::string payload;
+  if (auto* component = dynamic_cast<platform::Component*>(part.Get())) payload = PathOf(component->GetSceneObject());
+  session->_frameEvents.push_back({Consts::Event_OnDifferentPartSelected, payload});
+}
+
+void Session::BusObserver::OnAllFound() {
+  session->_frameEvents.push_back({Consts::Event_OnAllDifferentPartFound, {}});
+  session->_allFoundRaised = true;
+}
+
+Session::Session(SessionSettings settings) {
+  // First, as the only step that throws (a missing level).
+  engine::World::SceneBuilder build =
+      settings.level.empty() ? engine::World::SceneBuilder([](int) { BuildDemoScene(); }) : LevelSceneBuilderFor(settings.level);
+  _log.echo = settings.echoLog;
+  _previousSocial = platform::SocialSdk::SetCurrent(&_social);
+  platform::Layers::ResetToDefaults();
+  RegisterGameComponentTypes();
+
+  // The game's start-up hook runs before the first scene loads.
+  Duoscope::RegisterStartupHooks();
+  platform::StartupHooks::RunBeforeFirstScene();
+
+  // The mode is set before the controller's before-first-frame hook reads it.
+  _world.SetSceneBuilder([build = std::move(build), mode = settings.mode, this](int index) {
+    build(index);
+    _handler = nullptr;
+    _manager = nullptr;
+    _parts.clear();
+    _total = 0;
+    _sceneChecked = false;
+    if (!mode) return;
+    for (platform::Component* component : _world.AllComponents()) {
+      if (auto* handler = dynamic_cast<Duoscope::DuoscopeUIHandler*>(component)) handler->cameraMovementMode = *mode;
+    }
+  });
+  _world.RequestSceneLoad(0);
+
+  // Last, once nothing can throw: the destructor takes the registrations back.
+  EventManager& bus = *EventManager::Instance();
+  bus.StartListening<platform::Object>(Consts::Event_OnDifferentPartSelected,
+                                       MakeListener(&_observer, &BusObserver::OnPartSelected));
+  bus.StartListening(Consts::Event_OnAllDifferentPartFound, MakeListener(&_observer, &BusObserver::OnAllFound));
+}
+
+Session::~Session() {
+  if (EventManager* bus = EventManager::Instance()) {
+    bus->StopListening<platform::Object>(Consts::Event_OnDifferentPartSelected,
+                                         MakeListener(&_observer, &BusObserver::OnPartSelected));
+    bus->StopListening(Consts::Event_OnAllDifferentPartFound, MakeListener(&_observer, &BusObserver::OnAllFound));
+  }
+  _world.ClearScene();
+  platform::SocialSdk::SetCurrent(_previousSocial);
+}
+
+void Session::Step(double frameDuration) {
+  if (_clearLogAtNextStep) _log.frame.clear();
+  _clearLogAtNextStep = true;
+  _frameEvents.clear();
+  _world.Step(frameDuration);
+  if (!_sceneChecked) FindScene();
+}
+
+void Session::FindScene() {
+  // Its components have started by the end of the frame that loaded it.
+  _sceneChecked = true;
+  for (platform::Component* component : _world.AllComponents()) {
+    if (!_handler) {
+      if (auto* handler = dynamic_cast<Duoscope::DuoscopeUIHandler*>(component)) _handler = *handler;
+    }
+    if (!_manager) {
+      if (auto* manager = dynamic_cast<Duoscope::DuoscopeSceneManager*>(component)) _manager = *manager;
+    }
+  }
+  if (_parts.empty()) {
+    for (platform::Component* component : _world.AllComponents()) {
+      if (auto* part = dynamic_cast<Duoscope::DifferentPart*>(component)) _parts.emplace_back(*part);
+    }
+  }
+  if (_manager && _total == 0) _total = static_cast<int>(_manager->DifferentParts().size());
+}
+
+Duoscope::CameraHolder* Session::Rig() const { return _handler ? _handler->cameraHolder.Get() : nullptr; }
+
+int Session::DifferencesLeft() const {
+  if (!_manager) return 0;
+  int left = 0;
+  for (const auto& part : _manager->DifferentParts()) left += part ? 1 : 0;
+  return left;
+}
+
+bool Session::FinishRan() const { return _allFoundRaised && _handler && !_handler->TouchEnabled(); }
+
+std::string Session::PathOf(const platform::SceneObject& object) {
+  std::string path = object.Name();
+  for (const platform::SceneObject* parent = object.Parent(); parent; parent = parent->Parent()) {
+    path = parent->Name() + "/" + path;
+  }
+  return path;
+}
+
+}  // namespace app

@@ -1,0 +1,102 @@
+#pragma once
+// A play session: the world, the start-up hooks, the scene (the built-in demo
+// or a level) and what a tester reads of each frame: the bus events raised,
+// the log lines written, the parts, the differences left. The headless runner,
+// the window and the tests all drive a session one frame at a time.
+//
+// Lifetimes: one session at a time (it owns the one world). Its log sink and
+// social SDK stand-in are installed for its lifetime.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/LogSinks.h"
+#include "engine/core/World.h"
+#include "engine/sdk/LocalSocialSdk.h"
+#include "input/DuoscopeUIHandler.h"
+#include "puzzle/DifferentPart.h"
+#include "puzzle/DuoscopeSceneManager.h"
+
+namespace app {
+
+struct SessionSettings {
+  /// A level file; empty: the built-in demo scene.
+  std::string level;
+  /// Overrides the controller's camera-movement mode.
+  std::optional<Duoscope::DuoscopeUIHandler::CameraMovementMode> mode;
+  /// Also writes the log lines to stderr.
+  bool echoLog = false;
+};
+
+/// An event raised on the game's bus, and its payload's object path (if any).
+struct BusEvent {
+  std::string name;
+  std::string payload;
+};
+
+class Session {
+ public:
+  /// Throws InputError for a level that cannot be loaded.
+  explicit Session(SessionSettings settings);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  void SetInput(engine::InputBackend* input) { _world.SetInput(input); }
+  engine::World& World() { return _world; }
+
+  /// Runs one frame; afterwards the frame's events and log lines are readable.
+  void Step(double frameDuration);
+  const std::vector<BusEvent>& FrameEvents() const { return _frameEvents; }
+  /// This frame's log lines (the first frame's also hold the start-up hook's).
+  const std::vector<std::string>& FrameLog() const { return _log.frame; }
+
+  /// The play scene's controller and scene manager, once loaded (or null).
+  Duoscope::DuoscopeUIHandler* Handler() const { return _handler.Get(); }
+  Duoscope::DuoscopeSceneManager* Manager() const { return _manager.Get(); }
+  Duoscope::CameraHolder* Rig() const;
+  /// Every difference part of the scene, in creation order.
+  const std::vector<platform::Ref<Duoscope::DifferentPart>>& Parts() const { return _parts; }
+  int DifferencesTotal() const { return _total; }
+  int DifferencesLeft() const;
+  /// The all-found event was raised and the controller turned touch off.
+  bool FinishRan() const;
+
+  /// A scene object's path from its root, names joined by '/'.
+  static std::string PathOf(const platform::SceneObject& object);
+
+ private:
+  class FrameLogSink final : public engine::LogSink {
+   public:
+    void Write(std::string_view line) override;
+    std::vector<std::string> frame;
+    bool echo = false;
+  };
+  // The bus listeners that note each event; a plain receiver that outlives its registrations.
+  struct BusObserver {
+    Session* session;
+    void OnPartSelected(platform::Ref<platform::Object> part);
+    void OnAllFound();
+  };
+
+  void FindScene();
+
+  FrameLogSink _log;
+  engine::ScopedLogSink _logInstalled{_log};
+  engine::LocalSocialSdk _social{{.completeInitAtOnce = true}};
+  platform::SocialSdk* _previousSocial = nullptr;
+  BusObserver _observer{this};
+  engine::World _world;
+  std::vector<BusEvent> _frameEvents;
+  bool _allFoundRaised = false;
+  bool _clearLogAtNextStep = false;
+  platform::Ref<Duoscope::DuoscopeUIHandler> _handler;
+  platform::Ref<Duoscope::DuoscopeSceneManager> _manager;
+  std::vector<platform::Ref<Duoscope::DifferentPart>> _parts;
+  int _total = 0;
+  bool _sceneChecked = false;
+};
+
+}  // namespace app

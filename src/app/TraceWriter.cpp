@@ -1,0 +1,87 @@
+#include "app/TraceWriter.h"
+
+#include "app/AppError.h"
+#include "app/JsonValue.h"
+#include "platform/layers.h"
+#include "platform/time.h"
+
+namespace app {
+
+TraceWriter::TraceWriter(const std::string& path) : _file(path, std::ios::binary | std::ios::trunc) {
+  if (!_file) throw InputError(path + ": cannot write the trace file");
+}
+
+void TraceWriter::Write(Session& session) { _file << Line(session) << '\n'; }
+
+std::string TraceWriter::Line(Session& session) {
+  std::string out = "{\"frame\":" + std::to_string(session.World().FrameCount());
+  out += ",\"time\":";
+  AppendJsonNumber(out, session.World().TimeSinceStart(), 12);
+  out += ",\"events\":[";
+  bool first = true;
+  for (const BusEvent& event : session.FrameEvents()) {
+    if (!first) out += ',';
+    first = false;
+    out += "{\"name\":";
+    AppendJsonString(out, event.name);
+    out += ",\"payload\":";
+    if (event.payload.empty()) {
+      out += "null";
+    } else {
+      AppendJsonString(out, event.payload);
+    }
+    out += '}';
+  }
+  out += "],\"log\":[";
+  first = true;
+  for (const std::string& line : session.FrameLog()) {
+    if (!first) out += ',';
+    first = false;
+    AppendJsonString(out, line);
+  }
+  out += "],\"parts\":[";
+  first = true;
+  for (const auto& part : session.Parts()) {
+    if (!part) continue;
+    if (!first) out += ',';
+    first = false;
+    const platform::SceneObject& object = part->GetSceneObject();
+    out += "{\"path\":";
+    AppendJsonString(out, Session::PathOf(object));
+    out += ",\"layer\":";
+    AppendJsonString(out, platform::Layers::LayerToName(object.Layer()));
+    out += '}';
+  }
+  out += "],\"differencesLeft\":" + std::to_string(session.DifferencesLeft());
+  if (Duoscope::CameraHolder* rig = session.Rig()) {
+    const platform::Vector3 p = rig->GetTransform().Position();
+    out += ",\"rig\":{\"position\":[";
+    AppendJsonNumber(out, p.x);
+    out += ',';
+    AppendJsonNumber(out, p.y);
+    out += ',';
+    AppendJsonNumber(out, p.z);
+    out += "],\"cameraZoom\":";
+    AppendJsonNumber(out, rig->CameraZoom());
+    out += '}';
+    if (platform::Camera* camera2 = rig->Camera2().Get()) {
+      const platform::Rect r = camera2->ViewportRect();
+      out += ",\"camera2Viewport\":[";
+      AppendJsonNumber(out, r.x);
+      out += ',';
+      AppendJsonNumber(out, r.y);
+      out += ',';
+      AppendJsonNumber(out, r.width);
+      out += ',';
+      AppendJsonNumber(out, r.height);
+      out += ']';
+    }
+  }
+  if (Duoscope::DuoscopeUIHandler* handler = session.Handler()) {
+    out += std::string(",\"touchEnabled\":") + (handler->TouchEnabled() ? "true" : "false");
+  }
+  out += '}';
+  return out;
+}
+
+}  // namespace app
