@@ -70,6 +70,11 @@ void SdlInput::HandleEvent(const SDL_Event& event) {
       if (event.type == SDL_MOUSEBUTTONDOWN) {
         _mouseWentDown = true;
         _mouseHeld = true;
+        _releasePending = false;
+      } else if (_mouseWentDown) {
+        // A click within one frame: the game sees the press held for this
+        // frame and the release in the next, as with a slower click.
+        _releasePending = true;
       } else {
         _mouseWentUp = true;
         _mouseHeld = false;
@@ -134,6 +139,11 @@ void SdlInput::Fill(platform::InputState& state) {
     finger.touch.phase = platform::TouchPhase::Stationary;
   }
   _mouseWentDown = _mouseWentUp = _mouseMoved = false;
+  if (_releasePending) {
+    _releasePending = false;
+    _mouseWentUp = true;
+    _mouseHeld = false;
+  }
   _wheel = {};
 
   SDL_Event event;

@@ -47,6 +47,8 @@ class SdlInput final : public InputBackend {
   bool _mouseWentDown = false;
   bool _mouseWentUp = false;
   bool _mouseMoved = false;
+  // A release that came in the same frame as its press, due next frame.
+  bool _releasePending = false;
   platform::Vector2 _wheel;
   std::vector<Finger> _fingers;
   platform::InputState _keys;

@@ -98,6 +98,25 @@ TEST_F(Window, MouseWheelAndKeysFillTheSnapshotWithYFromTheBottom) {
   EXPECT_TRUE(platform::Input::GetKey(platform::KeyCode::LeftArrow)) << "a held key stays held";
 }
 
+TEST_F(Window, AClickWithinOneFrameIsHeldForThatFrameAndReleasedInTheNext) {
+  SDL_Event down{};
+  down.type = SDL_MOUSEBUTTONDOWN;
+  down.button.windowID = SDL_GetWindowID(window->Handle());
+  down.button.button = SDL_BUTTON_LEFT;
+  Push(down);
+  SDL_Event up = down;
+  up.type = SDL_MOUSEBUTTONUP;
+  Push(up);
+  Frames();
+  EXPECT_TRUE(platform::Input::PointerWentDown());
+  EXPECT_TRUE(platform::Input::PointerHeld());
+  EXPECT_FALSE(platform::Input::PointerWentUp());
+  Frames();
+  EXPECT_FALSE(platform::Input::PointerWentDown());
+  EXPECT_FALSE(platform::Input::PointerHeld());
+  EXPECT_TRUE(platform::Input::PointerWentUp());
+}
+
 TEST_F(Window, TouchesArriveOnceAndLeadThePointer) {
   SDL_Event finger{};
   finger.type = SDL_FINGERDOWN;
