@@ -4,24 +4,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include "AllocationCounter.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
 #include "engine/core/World.h"
 #include "platform/engine.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -52,13 +42,13 @@ void SteadyFrame(benchmark::State& state) {
   }
   world.StepFrames(10);  // starts everything and settles the lists
 
-  const long before = gAllocations.load();
+  const long before = bench::AllocationCount();
   long frames = 0;
   for (auto _ : state) {
     world.Step(1.0 / 60.0);
     ++frames;
   }
-  const long allocations = gAllocations.load() - before;
+  const long allocations = bench::AllocationCount() - before;
   state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
   state.counters["components"] = static_cast<double>(world.AllComponents().size());
 }

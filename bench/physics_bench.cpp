@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "AllocationCounter.h"
+
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -26,18 +28,6 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -333,7 +323,7 @@ Scene& Get(char which) {
 void Rays(benchmark::State& state, char which) {
   Scene& scene = Get(which);
   long hits = 0, queries = 0;
-  const long before = gAllocations.load();
+  const long before = bench::AllocationCount();
   for (auto _ : state) {
     for (const Ray& ray : scene.rays) {
       RaycastHit hit;
@@ -342,7 +332,7 @@ void Rays(benchmark::State& state, char which) {
     }
     queries += kRays;
   }
-  state.counters["allocs_per_query"] = static_cast<double>(gAllocations.load() - before) / queries;
+  state.counters["allocs_per_query"] = static_cast<double>(bench::AllocationCount() - before) / queries;
   state.counters["hit_fraction"] = static_cast<double>(hits) / queries;
   state.counters["rays_per_s"] = benchmark::Counter(static_cast<double>(queries), benchmark::Counter::kIsRate);
 }
@@ -350,7 +340,7 @@ void Rays(benchmark::State& state, char which) {
 void Sweeps(benchmark::State& state, char which) {
   Scene& scene = Get(which);
   long hits = 0, queries = 0;
-  const long before = gAllocations.load();
+  const long before = bench::AllocationCount();
   for (auto _ : state) {
     for (const SweepQuery& q : scene.sweeps) {
       RaycastHit hit;
@@ -359,7 +349,7 @@ void Sweeps(benchmark::State& state, char which) {
     }
     queries += kSweeps;
   }
-  state.counters["allocs_per_query"] = static_cast<double>(gAllocations.load() - before) / queries;
+  state.counters["allocs_per_query"] = static_cast<double>(bench::AllocationCount() - before) / queries;
   state.counters["hit_fraction"] = static_cast<double>(hits) / queries;
   state.counters["sweeps_per_s"] = benchmark::Counter(static_cast<double>(queries), benchmark::Counter::kIsRate);
 }
@@ -368,12 +358,12 @@ void RaysAll(benchmark::State& state) {
   Scene& scene = Get('S');
   std::array<RaycastHit, 16> hits;
   long total = 0, queries = 0;
-  const long before = gAllocations.load();
+  const long before = bench::AllocationCount();
   for (auto _ : state) {
     for (const Ray& ray : scene.rays) total += Physics::RaycastAll(ray.origin, ray.direction, hits, ray.maxDistance, ray.mask);
     queries += kRays;
   }
-  state.counters["allocs_per_query"] = static_cast<double>(gAllocations.load() - before) / queries;
+  state.counters["allocs_per_query"] = static_cast<double>(bench::AllocationCount() - before) / queries;
   state.counters["hits_per_ray"] = static_cast<double>(total) / queries;
   state.counters["rays_per_s"] = benchmark::Counter(static_cast<double>(queries), benchmark::Counter::kIsRate);
 }

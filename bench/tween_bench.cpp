@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "AllocationCounter.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -13,18 +15,6 @@
 #include "engine/tween/TweenSystem.h"
 #include "platform/engine.h"
 #include "platform/tween.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -45,7 +35,7 @@ void StartMoves() {
 
 void ReportAllocations(benchmark::State& state, long before, long frames) {
   state.counters["allocs_per_frame"] =
-      static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames ? frames : 1);
+      static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(frames ? frames : 1);
   state.counters["tweens"] = static_cast<double>(engine::TweenSystem::Current()->ActiveCount());
 }
 
@@ -53,7 +43,7 @@ void SteadyFrameWithPositionTweens(benchmark::State& state) {
   engine::World world;
   StartMoves();
   world.StepFrames(10);
-  const long before = gAllocations.load();
+  const long before = bench::AllocationCount();
   long frames = 0;
   for (auto _ : state) {
     world.Step(kFrame);
@@ -68,7 +58,7 @@ void TweenStepWithPositionTweens(benchmark::State& state) {
   StartMoves();
   world.StepFrames(10);
   engine::TweenSystem& tweens = *engine::TweenSystem::Current();
-  const long before = gAllocations.load();
+  const long before = bench::AllocationCount();
   long frames = 0;
   for (auto _ : state) {
     tweens.Update(static_cast<float>(kFrame));
@@ -93,7 +83,7 @@ void StartingTweensOnceWarm(benchmark::State& state) {
     startBatch();
     world.Step(kFrame);
   }
-  const long before = gAllocations.load();
+  const long before = bench::AllocationCount();
   long frames = 0;
   for (auto _ : state) {
     startBatch();
