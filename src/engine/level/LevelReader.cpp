@@ -325,7 +325,7 @@ class Reader {
     }
     // Members last: every id is known by now.
     for (const Pending& pending : _pending) {
-      for (const auto& [key, value] : pending.spec->items()) {
+      for (const auto& [key, value] : pending.description->items()) {
         if (key == "id" || key == "type" || key == "enabled") continue;
         if (key != "members") {
           Guarded([&] { ReadMember(pending, key, value); });
@@ -347,7 +347,7 @@ class Reader {
   struct Pending {
     ObjectPlan* object;
     size_t component;
-    const json* spec;
+    const json* description;
   };
   struct ModelAsset {
     std::shared_ptr<const GltfModel> model;
@@ -418,17 +418,17 @@ class Reader {
       if (section->size() > LevelLimits::kMaxAssetsPerKind) {
         Fail(base, "more than " + std::to_string(LevelLimits::kMaxAssetsPerKind) + " " + kind);
       }
-      for (const auto& [id, spec] : section->items()) {
+      for (const auto& [id, description] : section->items()) {
         const std::string path = base + "." + id;
         Guarded([&] {
           ClaimId(id, path);
-          ObjectAt(spec, path, "an object");
+          ObjectAt(description, path, "an object");
           if (std::string_view(kind) == "models") {
             _modelIds.insert(id);
-            ReadModelAsset(id, spec, path);
+            ReadModelAsset(id, description, path);
           }
-          if (std::string_view(kind) == "meshes") ReadMeshAsset(id, spec, path);
-          if (std::string_view(kind) == "materials") ReadMaterialAsset(id, spec, path);
+          if (std::string_view(kind) == "meshes") ReadMeshAsset(id, description, path);
+          if (std::string_view(kind) == "materials") ReadMaterialAsset(id, description, path);
         });
       }
     }
@@ -477,12 +477,12 @@ class Reader {
     return shader;
   }
 
-  void ReadModelAsset(const std::string& id, const json& spec, const std::string& path) {
-    AllowKeys(spec, path, {"gltf", "shader"}, "a model");
-    if (!spec.contains("gltf")) Fail(path, "a model needs \"gltf\"");
+  void ReadModelAsset(const std::string& id, const json& description, const std::string& path) {
+    AllowKeys(description, path, {"gltf", "shader"}, "a model");
+    if (!description.contains("gltf")) Fail(path, "a model needs \"gltf\"");
     ModelAsset asset;
-    asset.model = Model(spec["gltf"], path + ".gltf");
-    asset.shader = spec.contains("shader") ? ShaderNamed(spec["shader"], path + ".shader") : DefaultShader(path);
+    asset.model = Model(description["gltf"], path + ".gltf");
+    asset.shader = description.contains("shader") ? ShaderNamed(description["shader"], path + ".shader") : DefaultShader(path);
     _modelAssets[id] = asset;
   }
 
@@ -492,13 +492,13 @@ class Reader {
     return shader;
   }
 
-  void ReadMeshAsset(const std::string& id, const json& spec, const std::string& path) {
-    AllowKeys(spec, path, {"primitive", "gltf", "mesh"}, "a mesh");
+  void ReadMeshAsset(const std::string& id, const json& description, const std::string& path) {
+    AllowKeys(description, path, {"primitive", "gltf", "mesh"}, "a mesh");
     size_t index = 0;
-    if (spec.contains("primitive") == spec.contains("gltf")) Fail(path, "a mesh needs one of \"primitive\" or \"gltf\"");
-    if (spec.contains("primitive")) {
-      if (spec.contains("mesh")) Fail(path + ".mesh", "a primitive mesh takes no \"mesh\"");
-      const std::string& primitive = String(spec["primitive"], path + ".primitive");
+    if (description.contains("primitive") == description.contains("gltf")) Fail(path, "a mesh needs one of \"primitive\" or \"gltf\"");
+    if (description.contains("primitive")) {
+      if (description.contains("mesh")) Fail(path + ".mesh", "a primitive mesh takes no \"mesh\"");
+      const std::string& primitive = String(description["primitive"], path + ".primitive");
       static const std::set<std::string, std::less<>> known{"cube", "sphere", "cylinder", "plane", "quad"};
       if (!known.contains(primitive)) {
         Fail(path + ".primitive", "unknown primitive " + Quoted(primitive) + " (cube, sphere, cylinder, plane, quad)");
@@ -506,10 +506,10 @@ class Reader {
       index = _plan.meshes.size();
       _plan.meshes.push_back({id, path, primitive, nullptr, 0});
     } else {
-      auto model = Model(spec["gltf"], path + ".gltf");
+      auto model = Model(description["gltf"], path + ".gltf");
       size_t mesh = 0;
-      if (spec.contains("mesh")) {
-        mesh = FindIn(spec["mesh"], path + ".mesh", model->meshes.size(),
+      if (description.contains("mesh")) {
+        mesh = FindIn(description["mesh"], path + ".mesh", model->meshes.size(),
                       [&](size_t i) { return model->meshes[i].name; }, "mesh", "meshes");
       } else if (model->meshes.size() != 1) {
         Fail(path, "the model has " + std::to_string(model->meshes.size()) + " meshes: say which with \"mesh\"");
@@ -543,31 +543,31 @@ class Reader {
     return it->second;
   }
 
-  void ReadMaterialAsset(const std::string& id, const json& spec, const std::string& path) {
-    AllowKeys(spec, path, {"shader", "gltf", "material", "floats", "colors", "vectors", "texture"}, "a material");
+  void ReadMaterialAsset(const std::string& id, const json& description, const std::string& path) {
+    AllowKeys(description, path, {"shader", "gltf", "material", "floats", "colors", "vectors", "texture"}, "a material");
     MaterialPlan plan;
     plan.id = id;
     plan.path = path;
-    if (spec.contains("gltf")) {
-      auto model = Model(spec["gltf"], path + ".gltf");
-      const size_t material = FindIn(spec.contains("material") ? spec["material"] : json(0), path + ".material",
+    if (description.contains("gltf")) {
+      auto model = Model(description["gltf"], path + ".gltf");
+      const size_t material = FindIn(description.contains("material") ? description["material"] : json(0), path + ".material",
                                      model->materials.size(), [&](size_t i) { return model->materials[i].name; },
                                      "material", "materials");
       const auto& source = model->materials[material];
       plan.colors[std::string(platform::Material::kColor)] = source.baseColor;
       plan.texture = source.texture.string();
       plan.shader = DefaultShader(path);
-    } else if (spec.contains("material")) {
+    } else if (description.contains("material")) {
       Fail(path + ".material", "\"material\" picks a material of a \"gltf\" model");
-    } else if (!spec.contains("shader")) {
+    } else if (!description.contains("shader")) {
       Fail(path, "a material needs \"shader\" (or \"gltf\")");
     }
-    if (spec.contains("shader")) plan.shader = ShaderNamed(spec["shader"], path + ".shader");
+    if (description.contains("shader")) plan.shader = ShaderNamed(description["shader"], path + ".shader");
     auto table = [&](const char* key, auto read) {
-      if (!spec.contains(key)) return;
+      if (!description.contains(key)) return;
       const std::string base = path + "." + key;
-      ObjectAt(spec[key], base, "an object of property names and values");
-      for (const auto& [name, value] : spec[key].items()) read(name, value, base + "." + name);
+      ObjectAt(description[key], base, "an object of property names and values");
+      for (const auto& [name, value] : description[key].items()) read(name, value, base + "." + name);
     };
     table("floats", [&](const std::string& name, const json& v, const std::string& p) { plan.floats[name] = Float(v, p); });
     table("colors", [&](const std::string& name, const json& v, const std::string& p) { plan.colors[name] = ColorOf(v, p); });
@@ -575,7 +575,7 @@ class Reader {
       const auto f = Floats(v, p, 2, 4, "an array of 2 to 4 numbers");
       plan.vectors[name] = {f[0], f[1], f.size() > 2 ? f[2] : 0.0f, f.size() > 3 ? f[3] : 0.0f};
     });
-    if (spec.contains("texture")) plan.texture = ContentFile(spec["texture"], path + ".texture").string();
+    if (description.contains("texture")) plan.texture = ContentFile(description["texture"], path + ".texture").string();
     _plan.ids[id] = {RefTarget::Kind::Material, nullptr, _plan.materials.size()};
     _plan.materials.push_back(std::move(plan));
   }
