@@ -34,7 +34,8 @@ CLI::Option* SizeOption(CLI::App& command, std::string& size, const char* defaul
 
 int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   CLI::App cli("Duoscope: a 3D spot-the-difference puzzle. Two views of one model split the screen; tap where "
-               "they differ. With no LEVEL the built-in demo is played.",
+               "they differ. With no LEVEL the first level of content/build.json is played (the built-in demo "
+               "without it).",
                "duoscope");
   cli.require_subcommand(1);
   cli.set_help_all_flag("--help-all", "Help for every command");
@@ -44,7 +45,7 @@ int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
   CLI::App* runCommand = cli.add_subcommand(
       "run", "Plays headless (no window) at a fixed frame time of 1/60 s, then prints a one-line summary. Exit "
              "status: 0 done, 1 --autoplay could not finish, 2 bad input.");
-  runCommand->add_option("LEVEL", run.level, "Level file to play (default: the built-in demo)");
+  runCommand->add_option("LEVEL", run.level, "Level file to play (default: the first level of content/build.json, or the built-in demo without it)");
   auto* replay = runCommand->add_option("--replay", run.replay, "Plays back the input of a replay file (JSON lines, "
                                                                 "as `duoscope play --record` writes)")
                      ->type_name("FILE");
@@ -72,7 +73,7 @@ int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
   CLI::App* playCommand = cli.add_subcommand(
       "play", "Plays in a resizable window. Mouse: drag to turn, wheel to zoom, click to tap; Ctrl+drag pinches "
               "(two touches mirrored about the centre); touches, arrows and Alt keys reach the game.");
-  playCommand->add_option("LEVEL", play.level, "Level file to play (default: the built-in demo)");
+  playCommand->add_option("LEVEL", play.level, "Level file to play (default: the first level of content/build.json, or the built-in demo without it)");
   playCommand->add_option("--record", play.record, "Writes each frame's input as a replay file for `run --replay`")
       ->type_name("FILE");
   playCommand->add_option("--mode", play.mode, std::string("Overrides the camera-movement mode: ") + kModes)

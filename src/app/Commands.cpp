@@ -80,7 +80,10 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err)
   try {
     CheckSize(options.width, options.height);
     CheckFrames(options.frames);
-    SessionSettings settings{.level = options.level, .mode = ParseMode(options.mode), .echoLog = options.verbose};
+    SessionSettings settings{.level = options.level,
+                             .build = options.level.empty() ? DefaultBuildFile() : std::string(),
+                             .mode = ParseMode(options.mode),
+                             .echoLog = options.verbose};
     if (!options.replay.empty() && options.autoplay) throw InputError("--replay and --autoplay exclude each other");
     if (!options.replay.empty()) ReplayReader::Check(options.replay);
     std::optional<TraceWriter> trace;
@@ -155,7 +158,10 @@ int PlayInWindow(const PlayOptions& options, std::ostream& out, std::ostream& er
   try {
     CheckSize(options.width, options.height);
     CheckFrames(options.frames);
-    SessionSettings settings{.level = options.level, .mode = ParseMode(options.mode), .echoLog = true};
+    SessionSettings settings{.level = options.level,
+                             .build = options.level.empty() ? DefaultBuildFile() : std::string(),
+                             .mode = ParseMode(options.mode),
+                             .echoLog = true};
 
     std::unique_ptr<engine::SdlWindow> window;
     std::unique_ptr<engine::GlDevice> device;

@@ -8,6 +8,14 @@
 
 namespace app {
 
+/// Where the program looks for the build file, relative to the working directory.
+inline constexpr const char* kDefaultBuildFile = "content/build.json";
+/// kDefaultBuildFile when it exists, else empty.
+std::string DefaultBuildFile();
+/// A scene builder over the levels of a build file (build index 0 first);
+/// throws InputError for a bad build file.
+engine::World::SceneBuilder BuildSceneBuilderFor(const std::string& build);
+
 /// Whether this build has the level loader.
 bool LevelsAvailable();
 /// A scene builder that loads `level`; a fault in it surfaces as InputError

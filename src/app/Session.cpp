@@ -35,8 +35,9 @@ void Session::BusObserver::OnAllFound() {
 
 Session::Session(SessionSettings settings) {
   // First, as the only step that throws (a missing level).
-  engine::World::SceneBuilder build =
-      settings.level.empty() ? engine::World::SceneBuilder([](int) { BuildDemoScene(); }) : LevelSceneBuilderFor(settings.level);
+  engine::World::SceneBuilder build = !settings.level.empty() ? LevelSceneBuilderFor(settings.level)
+                                      : !settings.build.empty() ? BuildSceneBuilderFor(settings.build)
+                                                                : engine::World::SceneBuilder([](int) { BuildDemoScene(); });
   _log.echo = settings.echoLog;
   _previousSocial = platform::SocialSdk::SetCurrent(&_social);
   platform::Layers::ResetToDefaults();

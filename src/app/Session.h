@@ -22,8 +22,10 @@
 namespace app {
 
 struct SessionSettings {
-  /// A level file; empty: the built-in demo scene.
+  /// A level file; empty: the first level of `build`.
   std::string level;
+  /// A build file, used when there is no level; both empty: the built-in demo scene.
+  std::string build;
   /// Overrides the controller's camera-movement mode.
   std::optional<Duoscope::DuoscopeUIHandler::CameraMovementMode> mode;
   /// Also writes the log lines to stderr.

@@ -1,0 +1,146 @@
+// The demo levels and `duoscope validate`: each demo level is finished by
+// autoplay's logic (headless, nothing drawn) and passes validate; small bad
+// levels each give their fault and exit status 2.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "app/Autoplay.h"
+#include "app/Commands.h"
+#include "app/Session.h"
+#include "engine/core/ScriptedInput.h"
+#include "platform/layers.h"
+#include "platform/screen.h"
+
+namespace {
+
+const std::string kContent = DUOSCOPE_SOURCE_DIR "/content/levels/";
+const std::string kData = DUOSCOPE_SOURCE_DIR "/tests/app/data/";
+constexpr long kFrameLimit = 36'000;
+
+struct Play {
+  std::string level;
+  std::string mode;  // empty: the level's own
+};
+
+// Plays a level as `duoscope run --autoplay` does, without drawing.
+void Finish(const Play& play) {
+  platform::Screen::SetSize(1080, 2340);
+  app::SessionSettings settings;
+  settings.level = kContent + play.level;
+  if (!play.mode.empty()) settings.mode = platform::EnumFromName<Duoscope::DuoscopeUIHandler::CameraMovementMode>(play.mode);
+  {
+    app::Session session(settings);
+    engine::ScriptedInput input;
+    session.SetInput(&input);
+    app::Autoplay autoplay(session, input);
+    for (long frame = 0; frame < kFrameLimit && !autoplay.Finished() && !autoplay.GaveUp(); ++frame) {
+      autoplay.BeforeFrame();
+      if (autoplay.Finished() || autoplay.GaveUp()) break;
+      session.Step(1.0 / 60.0);
+    }
+    EXPECT_TRUE(autoplay.Finished()) << play.level << " " << play.mode;
+    EXPECT_GE(session.DifferencesTotal(), 5);
+    EXPECT_EQ(session.DifferencesLeft(), 0);
+    EXPECT_TRUE(session.FinishRan());
+    if (play.mode.empty()) {
+      // Camera 1 only, camera 2 only, and pairs.
+      int cam1Only = 0, cam2Only = 0, pairs = 0;
+      for (const auto& part : session.Parts()) {
+        if (part->counterpart) {
+          ++pairs;
+        } else if (part->GetSceneObject().Layer() == platform::Layers::NameToLayer("Default")) {
+          ++cam1Only;  // a found part seen by camera 1 only moves to "Default"
+        } else {
+          ++cam2Only;  // and one seen by camera 2 only to "Hidden"
+        }
+      }
+      EXPECT_GE(cam1Only, 1) << play.level;
+      EXPECT_GE(cam2Only, 1) << play.level;
+      EXPECT_GE(pairs, 2) << play.level;
+    }
+  }
+  platform::Screen::ResetToDefaults();
+}
+
+void PrintTo(const Play& play, std::ostream* out) { *out << play.level << (play.mode.empty() ? "" : " --mode ") << play.mode; }
+
+class DemoLevel : public testing::TestWithParam<Play> {};
+
+TEST_P(DemoLevel, AutoplayFindsEveryDifference) { Finish(GetParam()); }
+
+// Each level in its own mode, and the other six modes through the override.
+INSTANTIATE_TEST_SUITE_P(
+    Levels, DemoLevel,
+    testing::Values(Play{"lighthouse.level.json", ""}, Play{"robot.level.json", ""}, Play{"teaset.level.json", ""},
+                    Play{"lighthouse.level.json", "OrbitalAroundAxisYInRoom"},
+                    Play{"lighthouse.level.json", "OrbitalAroundAxisYWithFixedCameraDirection"},
+                    Play{"lighthouse.level.json", "OrbitalAroundAxisYWithTiltableCameraDirection"},
+                    Play{"teaset.level.json", "Free"}, Play{"teaset.level.json", "OnTheLineWithTranslation"},
+                    Play{"lighthouse.level.json", "OnTheLineWithRotationY"}),
+    [](const testing::TestParamInfo<Play>& info) {
+      std::string name = info.param.level.substr(0, info.param.level.find('.'));
+      return info.param.mode.empty() ? name : name + "_" + info.param.mode;
+    });
+
+struct Validated {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Validated Validate(const std::string& path) {
+  std::ostringstream out;
+  std::ostringstream err;
+  const int status = app::Validate(path, out, err);
+  return {status, out.str(), err.str()};
+}
+
+TEST(Validate, PassesEachDemoLevel) {
+  for (const char* level : {"lighthouse", "robot", "teaset"}) {
+    const Validated result = Validate(kContent + level + ".level.json");
+    EXPECT_EQ(result.status, 0) << level << ": " << result.err;
+  }
+}
+
+TEST(Validate, PassesTheSoundSmallLevel) {
+  // The bad levels below are this one with one fault each.
+  const Validated result = Validate(kData + "good.level.json");
+  EXPECT_EQ(result.status, 0) << result.err;
+}
+
+struct BadLevel {
+  const char* file;
+  const char* fault;
+};
+
+void PrintTo(const BadLevel& bad, std::ostream* out) { *out << bad.file; }
+
+class ValidateBad : public testing::TestWithParam<BadLevel> {};
+
+TEST_P(ValidateBad, ReportsTheFaultWithItsPath) {
+  const Validated result = Validate(kData + GetParam().file + ".level.json");
+  EXPECT_EQ(result.status, 2);
+  EXPECT_NE(result.err.find(GetParam().fault), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("1 fault\n"), std::string::npos) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ValidateBad,
+    testing::Values(BadLevel{"part_without_mesh", "Model/Red: difference part without a MeshFilter"},
+                    BadLevel{"part_without_renderer", "Model/Red: difference part without a renderer"},
+                    BadLevel{"part_without_collider", "Model/Red: difference part without a collider"},
+                    BadLevel{"part_on_default", "Model/Red: difference part on layer \"Default\""},
+                    BadLevel{"counterpart_same_layer", "Model/Red: counterpart Model/Blue is on the same layer"},
+                    BadLevel{"camera_sees_other_view", "Rig/Camera1: culling mask must take in"},
+                    BadLevel{"one_camera", "Rig: the rig needs one camera on layer \"Cam2\""},
+                    BadLevel{"no_target", "PlayScreen: DuoscopeUIHandler.target is missing"},
+                    BadLevel{"no_rig", "PlayScreen: DuoscopeUIHandler.cameraHolder is missing"},
+                    BadLevel{"no_separator", "PlayScreen: DuoscopeUIHandler.separator is missing"},
+                    BadLevel{"rig_without_trigger", "Rig: the rig needs a trigger collider and a rigid body"},
+                    BadLevel{"no_parts", "no difference parts"}),
+    [](const testing::TestParamInfo<BadLevel>& info) { return std::string(info.param.file); });
+
+}  // namespace
