@@ -23,6 +23,17 @@ struct Result {
 };
 
 Result Duoscope(std::vector<std::string> args) {
+  // With no LEVEL the program looks for content/build.json in the working
+  // folder; these tests mean the built-in demo, so they run where there is none.
+  struct InFolder {
+    std::filesystem::path previous = std::filesystem::current_path();
+    InFolder() {
+      const auto folder = std::filesystem::temp_directory_path() / "duoscope_app_test_cwd";
+      std::filesystem::create_directories(folder);
+      std::filesystem::current_path(folder);
+    }
+    ~InFolder() { std::filesystem::current_path(previous); }
+  } inScratch;
   args.insert(args.begin(), "duoscope");
   std::ostringstream out;
   std::ostringstream err;
