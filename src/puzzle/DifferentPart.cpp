@@ -101,6 +101,9 @@ SceneObject* DifferentPart::CreateSelectionParticleObject() {
   platform::ParticleSystem* particle = _selectionParticle.Get();
   if (!particle) return nullptr;
   SceneObject& copy = platform::Instantiate(particle->GetSceneObject(), GetTransform().Parent());
+  // Templates wait in the scene switched off so that they never play
+  // themselves; the copy is the effect, so it runs.
+  copy.SetActive(true);
   if (placement) {
     copy.GetTransform().SetPosition(placement->Position());
     copy.GetTransform().SetRotation(placement->Rotation());

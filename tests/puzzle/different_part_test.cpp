@@ -40,8 +40,12 @@ TEST_F(Parts, ACam1PartWithACounterpartResolvesAfterTheAnimation) {
   EXPECT_EQ(effects[0]->GetComponent<platform::ParticleSystem>()->Shape().Mesh().Get(),
             a.GetComponent<platform::MeshFilter>()->SharedMesh());
   EXPECT_NE(effects[0]->GetComponent<Duoscope::ParticleSystemDestroyer>(), nullptr);
+  // The template waits switched off; its copy plays.
+  EXPECT_TRUE(effects[0]->ActiveInHierarchy());
+  Frames(10);
+  EXPECT_GT(effects[0]->GetComponent<platform::ParticleSystem>()->ParticleCount(), 0);
 
-  Frames(179);  // 2.98 s: still animating
+  Frames(169);  // 2.98 s in all: still animating
   EXPECT_EQ(a.GetSceneObject().Layer(), Layer("Cam1"));
   EXPECT_EQ(b.GetSceneObject().Layer(), Layer("Cam2"));
   EXPECT_TRUE(probe.selected.empty());
