@@ -162,9 +162,6 @@ void CameraHolder::SetCameraZoom(float value) {
     // The sweep has no length on an empty pathway, so nothing can stop it.
     if (!_allowPenetrating && _cameraPathwayLength > 0) {
       platform::Transform& rig = GetTransform();
-      // The rig may have moved in this same hook: its own trigger must not
-      // be met where it stood before.
-      platform::Physics::SyncTransforms();
       platform::RaycastHit hit;
       if (platform::Physics::BoxCast(rig.Position(), kSweepHalfExtents, rig.Rotation(), direction, hit,
                                      _cameraPathwayLength)) {
