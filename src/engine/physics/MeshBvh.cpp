@@ -131,16 +131,14 @@ SweepResult MeshBvh::Sweep(const Obb& box, const Vector3& direction, float maxDi
   return found ? SweepResult::Hit : SweepResult::Miss;
 }
 
-bool MeshBvh::Overlaps(const Obb& box, const Affine& toWorld, const Affine& toLocal) const {
-  Vector3 grow;
-  for (int i = 0; i < 3; ++i) grow += Abs(toLocal.Vector(box.axis[i] * box.half[i]));
-  const Vector3 center = toLocal.Point(box.center);
+template <class Touches>
+bool MeshBvh::AnyTriangleTouches(const Aabb& localBox, const Affine& toWorld, Touches touches) const {
   bool touching = false;
-  _bvh.Overlap(Aabb{center - grow, center + grow}, [&](uint32_t first, uint32_t count) {
+  _bvh.Overlap(localBox, [&](uint32_t first, uint32_t count) {
     for (uint32_t i = first; i < first + count; ++i) {
       const Triangle& tri = _triangles[i];
       const Vector3 a = toWorld.Point(tri.v0);
-      if (OverlapObbTriangle(box, a, a + toWorld.Vector(tri.e1), a + toWorld.Vector(tri.e2))) {
+      if (touches(a, a + toWorld.Vector(tri.e1), a + toWorld.Vector(tri.e2))) {
         touching = true;
         return true;
       }
@@ -148,6 +146,16 @@ bool MeshBvh::Overlaps(const Obb& box, const Affine& toWorld, const Affine& toLo
     return false;
   });
   return touching;
+}
+
+bool MeshBvh::Overlaps(const Obb& box, const Affine& toWorld, const Affine& toLocal) const {
+  Vector3 grow;
+  for (int i = 0; i < 3; ++i) grow += Abs(toLocal.Vector(box.axis[i] * box.half[i]));
+  const Vector3 center = toLocal.Point(box.center);
+  return AnyTriangleTouches(Aabb{center - grow, center + grow}, toWorld,
+                            [&](const Vector3& a, const Vector3& b, const Vector3& c) {
+                              return OverlapObbTriangle(box, a, b, c);
+                            });
 }
 
 bool MeshBvh::Overlaps(const Sphere& sphere, const Affine& toWorld, const Affine& toLocal) const {
@@ -158,19 +166,10 @@ bool MeshBvh::Overlaps(const Sphere& sphere, const Affine& toWorld, const Affine
     grow[i] = sphere.radius * row.Magnitude();
   }
   const Vector3 center = toLocal.Point(sphere.center);
-  bool touching = false;
-  _bvh.Overlap(Aabb{center - grow, center + grow}, [&](uint32_t first, uint32_t count) {
-    for (uint32_t i = first; i < first + count; ++i) {
-      const Triangle& tri = _triangles[i];
-      const Vector3 a = toWorld.Point(tri.v0);
-      if (OverlapSphereTriangle(sphere, a, a + toWorld.Vector(tri.e1), a + toWorld.Vector(tri.e2))) {
-        touching = true;
-        return true;
-      }
-    }
-    return false;
-  });
-  return touching;
+  return AnyTriangleTouches(Aabb{center - grow, center + grow}, toWorld,
+                            [&](const Vector3& a, const Vector3& b, const Vector3& c) {
+                              return OverlapSphereTriangle(sphere, a, b, c);
+                            });
 }
 
 }  // namespace engine

@@ -45,6 +45,11 @@ class MeshBvh {
   bool Overlaps(const Sphere& sphere, const Affine& toWorld, const Affine& toLocal) const;
 
  private:
+  /// Whether `touches(a, b, c)` holds for a triangle, in world space, whose
+  /// mesh-space bounds meet `localBox`.
+  template <class Touches>
+  bool AnyTriangleTouches(const Aabb& localBox, const Affine& toWorld, Touches touches) const;
+
   WideBvh _bvh;
   std::vector<Triangle> _triangles;
   Aabb _bounds;
