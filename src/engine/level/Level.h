@@ -18,8 +18,10 @@
 //                    "texture": "textures/red.png" },
 //         "paint": { "gltf": "models/car.gltf", "material": 0 }       base colour and texture
 //       },
-//       "models": { "car": { "gltf": "models/car.gltf" } }            a node hierarchy
-//     },
+//       "models": { "car": { "gltf": "models/car.gltf" } },           a node hierarchy
+//       "profiles": { "soft": { "depthOfField": { "focusDistance": 4, "aperture": 2.8,
+//                                                 "focalLength": 50, "enabled": true } } }
+//     },                                           post-processing profiles, each optional key defaulted
 //     "objects": [
 //       { "id": "model", "name": "Model", "layer": "Default", "tag": "Untagged", "active": true,
 //         "position": [0, 0, 0], "rotation": [0, 90, 0], "scale": [1, 1, 1],

@@ -5,6 +5,7 @@
 
 #include "engine/core/Access.h"
 #include "engine/level/LevelPlan.h"
+#include "platform/postfx.h"
 
 namespace engine::level {
 using platform::Component;
@@ -27,6 +28,7 @@ class Builder {
     LoadedLevel loaded;
     try {
       MakeAssets(loaded);
+      MakeProfiles();
       for (const auto& root : _plan.roots) _roots.push_back(MakeObject(*root, nullptr));
       for (const auto& [plan, component] : _components) SetMembers(*plan, *component);
     } catch (const LevelError&) {
@@ -62,6 +64,7 @@ class Builder {
     _roots.clear();
     for (auto& mesh : _meshes) platform::Destroy(mesh.Get());
     for (auto& material : _materials) platform::Destroy(material.Get());
+    for (auto& profile : _profiles) platform::Destroy(profile.Get());
   }
 
   void MakeAssets(LoadedLevel& loaded) {
@@ -83,6 +86,21 @@ class Builder {
       if (_options.loadTexture) {
         if (platform::Texture* texture = _options.loadTexture(plan.texture)) material.SetTexture(property, texture);
       }
+    }
+  }
+
+  void MakeProfiles() {
+    for (const ProfilePlan& plan : _plan.profiles) {
+      _where = plan.path;
+      auto& profile = platform::CreateDataObject<platform::PostProcessProfile>();
+      _profiles.emplace_back(&profile);
+      profile.SetName(plan.id);
+      if (!plan.hasDepthOfField) continue;
+      platform::DepthOfField& dof = profile.AddDepthOfField();
+      dof.SetEnabled(plan.enabled);
+      dof.SetFocusDistance(plan.focusDistance);
+      dof.SetAperture(plan.aperture);
+      dof.SetFocalLength(plan.focalLength);
     }
   }
 
@@ -159,6 +177,7 @@ class Builder {
       case RefTarget::Kind::Component: return _made.at(target.object)[target.index];
       case RefTarget::Kind::Mesh: return _meshes[target.index].Get();
       case RefTarget::Kind::Material: return _materials[target.index].Get();
+      case RefTarget::Kind::Profile: return _profiles[target.index].Get();
     }
     return nullptr;
   }
@@ -191,6 +210,7 @@ class Builder {
   std::string _where;
   std::vector<Ref<platform::Mesh>> _meshes;
   std::vector<Ref<platform::Material>> _materials;
+  std::vector<Ref<platform::PostProcessProfile>> _profiles;
   std::vector<std::unique_ptr<SceneObject>> _roots;
   std::unordered_map<const ObjectPlan*, SceneObject*> _objects;
   std::unordered_map<const ObjectPlan*, std::vector<Component*>> _made;

@@ -37,7 +37,7 @@ struct ObjectPlan;
 
 /// What a reference names, found while reading.
 struct RefTarget {
-  enum class Kind { Object, Transform, Component, Mesh, Material };
+  enum class Kind { Object, Transform, Component, Mesh, Material, Profile };
   Kind kind = Kind::Object;
   ObjectPlan* object = nullptr;  // Object, Transform, Component
   size_t index = 0;              // component index, or asset index
@@ -99,11 +99,23 @@ struct MaterialPlan {
   std::string texture;
 };
 
+/// A post-processing profile, with or without a depth-of-field setting.
+struct ProfilePlan {
+  std::string id;
+  std::string path;
+  bool hasDepthOfField = false;
+  bool enabled = true;
+  float focusDistance = 10.0f;
+  float aperture = 5.6f;
+  float focalLength = 50.0f;
+};
+
 struct LevelPlan {
   std::array<std::string, platform::Layers::kCount> layers;
   std::vector<std::unique_ptr<ObjectPlan>> roots;
   std::vector<MeshPlan> meshes;
   std::vector<MaterialPlan> materials;
+  std::vector<ProfilePlan> profiles;
   /// Ids with what they name, for LoadedLevel::byId.
   std::map<std::string, RefTarget, std::less<>> ids;
 };

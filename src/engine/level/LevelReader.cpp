@@ -9,6 +9,7 @@
 #include "engine/core/Access.h"
 #include "engine/level/ContentFiles.h"
 #include "engine/level/LevelPlan.h"
+#include "platform/postfx.h"
 
 namespace engine::level {
 namespace fs = std::filesystem;
@@ -262,6 +263,10 @@ class Probes {
     if (!_material && shader) _material = std::make_unique<platform::Material>(*shader);
     return _material.get();
   }
+  const platform::Object& Profile() {
+    if (!_profile) _profile = std::make_unique<platform::PostProcessProfile>();
+    return *_profile;
+  }
 
  private:
   std::unique_ptr<platform::SceneObject> _sceneObject;
@@ -269,6 +274,7 @@ class Probes {
   std::map<const TypeInfo*, std::unique_ptr<platform::Component>> _components;
   std::unique_ptr<platform::Mesh> _mesh;
   std::unique_ptr<platform::Material> _material;
+  std::unique_ptr<platform::PostProcessProfile> _profile;
 };
 
 const char* KindName(ValueKind kind) {
@@ -407,10 +413,10 @@ class Reader {
   // >>assets
 
   void ReadAssets(const json& j) {
-    ObjectAt(j, "assets", "an object with meshes, materials and models");
-    AllowKeys(j, "assets", {"meshes", "materials", "models"}, "assets");
+    ObjectAt(j, "assets", "an object with meshes, materials, models and profiles");
+    AllowKeys(j, "assets", {"meshes", "materials", "models", "profiles"}, "assets");
     // Models first: meshes and materials may take theirs from one.
-    for (const char* kind : {"models", "meshes", "materials"}) {
+    for (const char* kind : {"models", "meshes", "materials", "profiles"}) {
       auto section = j.find(kind);
       if (section == j.end()) continue;
       const std::string base = std::string("assets.") + kind;
@@ -429,6 +435,7 @@ class Reader {
           }
           if (std::string_view(kind) == "meshes") ReadMeshAsset(id, description, path);
           if (std::string_view(kind) == "materials") ReadMaterialAsset(id, description, path);
+          if (std::string_view(kind) == "profiles") ReadProfileAsset(id, description, path);
         });
       }
     }
@@ -578,6 +585,34 @@ class Reader {
     if (description.contains("texture")) plan.texture = ContentFile(description["texture"], path + ".texture").string();
     _plan.ids[id] = {RefTarget::Kind::Material, nullptr, _plan.materials.size()};
     _plan.materials.push_back(std::move(plan));
+  }
+
+  void ReadProfileAsset(const std::string& id, const json& description, const std::string& path) {
+    AllowKeys(description, path, {"depthOfField"}, "a profile");
+    ProfilePlan plan;
+    plan.id = id;
+    plan.path = path;
+    if (description.contains("depthOfField")) {
+      const std::string base = path + ".depthOfField";
+      const json& dof = description["depthOfField"];
+      ObjectAt(dof, base, "an object");
+      AllowKeys(dof, base, {"enabled", "focusDistance", "aperture", "focalLength"}, "a depth-of-field setting");
+      plan.hasDepthOfField = true;
+      if (dof.contains("enabled")) {
+        if (!dof["enabled"].is_boolean()) Fail(base + ".enabled", "expected true or false");
+        plan.enabled = dof["enabled"].get<bool>();
+      }
+      auto number = [&](const char* key, float& out) {
+        if (!dof.contains(key)) return;
+        out = Float(dof[key], base + "." + key);
+        if (out < 0) Fail(base + "." + key, "expected a number of at least 0");
+      };
+      number("focusDistance", plan.focusDistance);
+      number("aperture", plan.aperture);
+      number("focalLength", plan.focalLength);
+    }
+    _plan.ids[id] = {RefTarget::Kind::Profile, nullptr, _plan.profiles.size()};
+    _plan.profiles.push_back(std::move(plan));
   }
 
   // >>objects
@@ -919,6 +954,9 @@ class Reader {
         if (!fits(_probes.Material(_plan.materials[target.index].shader))) {
           Fail(path, "the material " + Quoted(id) + " does not fit this member");
         }
+        return target;
+      case RefTarget::Kind::Profile:
+        if (!fits(&_probes.Profile())) Fail(path, "the profile " + Quoted(id) + " does not fit this member");
         return target;
       case RefTarget::Kind::Transform: return target;
     }

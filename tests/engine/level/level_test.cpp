@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "platform/postfx.h"
+#include "platform/vcam.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -186,6 +189,27 @@ TEST_F(Levels, ATreeGetsItsPlacementLayersAndEveryKindOfMember) {
   EXPECT_EQ(spin->shape->TriangleCount(), 12);
 }
 
+TEST_F(Levels, AProfileAssetGivesAnExtensionItsDepthOfField) {
+  const auto level = Load(R"({ "format": 1,
+    "assets": { "profiles": {
+      "soft": { "depthOfField": { "focusDistance": 4.5, "aperture": 2.8, "focalLength": 35, "enabled": false } },
+      "plain": {} } },
+    "objects": [ { "name": "VCam", "components": [
+      { "id": "ext", "type": "PostProcessingExtension", "profile": { "ref": "soft" } } ] } ] })");
+  auto* extension = dynamic_cast<platform::PostProcessingExtension*>(level.byId.at("ext").Get());
+  ASSERT_NE(extension, nullptr);
+  ASSERT_TRUE(extension->Profile());
+  const platform::DepthOfField* dof = extension->Profile()->GetDepthOfField();
+  ASSERT_NE(dof, nullptr);
+  EXPECT_EQ(dof->FocusDistance(), 4.5f);
+  EXPECT_EQ(dof->Aperture(), 2.8f);
+  EXPECT_EQ(dof->FocalLength(), 35.0f);
+  EXPECT_FALSE(dof->Enabled());
+  auto* plain = dynamic_cast<platform::PostProcessProfile*>(level.byId.at("plain").Get());
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->GetDepthOfField(), nullptr);
+}
+
 TEST_F(Levels, HooksRunOnceTheWholeLevelIsBuiltAndSetAndRespectActiveAndEnabled) {
   Load(R"({ "format": 1, "objects": [
     { "name": "A", "components": [ { "type": "Spinner", "label": "a", "partner": { "ref": "b" } } ] },
@@ -225,6 +249,10 @@ std::string Repeated(const std::string& item, size_t count) {
 const std::vector<BadLevel>& BadLevelCases() {
   static const std::vector<BadLevel> cases = {
       {"MalformedJson", "{ \"format\": 1,\n  \"objects\": [ tru ] }", "", "malformed JSON at line 2, column 19: syntax error"},
+      {"NegativeAperture", R"({ "format": 1, "assets": { "profiles": { "p": { "depthOfField": { "aperture": -1 } } } } })",
+       "assets.profiles.p.depthOfField.aperture", "expected a number of at least 0"},
+      {"UnknownProfileKey", R"({ "format": 1, "assets": { "profiles": { "p": { "bloom": {} } } } })",
+       "assets.profiles.p.bloom", "unknown key 'bloom'"},
       {"RepeatedKey", R"({ "format": 1, "objects": [ { "name": "a", "name": "b" } ] })", "objects[0]",
        "the key 'name' appears twice"},
       {"TooDeep", "{ \"format\": 1, \"x\": " + std::string(200, '[') + std::string(200, ']') + " }", "",
