@@ -245,3 +245,40 @@ TEST(TestButton, HiddenInReleaseBuildsAndSwitchesScenesInDebugBuilds) {
 }
 
 }  // namespace
+
+namespace {
+
+class OnTheLine : public testing_support::PlayScene {
+ protected:
+  OnTheLine() : PlayScene(Mode::OnTheLine) {}
+  // Drags the pointer in the upper view by (dx, dy) pixels over one frame.
+  void Drag(float dx, float dy) {
+    input.Press({540, 1500, 0});
+    Frames(2);
+    input.MoveTo({540 + dx, 1500 + dy, 0});
+    Frames(1);
+    input.Release();
+    Frames(30);
+  }
+  float TurnedBy(const platform::Quaternion& before) const {
+    return platform::Quaternion::Angle(before, model->GetTransform().Rotation());
+  }
+};
+
+TEST_F(OnTheLine, AVerticalDragTiltsTheModelAboutTheCamerasRightAxis) {
+  const platform::Quaternion before = model->GetTransform().Rotation();
+  Drag(0, 30);
+  EXPECT_GT(TurnedBy(before), 1.0f);
+}
+
+TEST_F(OnTheLine, ATiltIsDroppedWhenTheModelsUpWouldComeWithinFiveDegreesOfTheView) {
+  // The model's up axis points along the view: any further tilt toward it is dropped.
+  model->GetTransform().SetRotation(platform::Quaternion::LookRotation(Camera1().Up() * -1.0f, Camera1().Forward()));
+  const platform::Quaternion before = model->GetTransform().Rotation();
+  Drag(0, 30);
+  EXPECT_LT(TurnedBy(before), 0.01f);
+  Drag(30, 0);  // turning about its own up axis still works
+  EXPECT_GT(TurnedBy(before), 1.0f);
+}
+
+}  // namespace
