@@ -180,4 +180,15 @@ void AppendJsonNumber(std::string& out, double value, int digits) {
   out += text;
 }
 
+void AppendJsonNumbers(std::string& out, std::initializer_list<double> values) {
+  out += '[';
+  bool first = true;
+  for (const double value : values) {
+    if (!first) out += ',';
+    first = false;
+    AppendJsonNumber(out, value);
+  }
+  out += ']';
+}
+
 }  // namespace app

@@ -3,6 +3,7 @@
 // finite numbers, booleans and null. Bounded: nesting, string and array
 // sizes are capped, so a hostile line cannot exhaust memory or the stack.
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -42,5 +43,7 @@ class JsonValue {
 void AppendJsonString(std::string& out, std::string_view text);
 /// Appends a float that reads back exactly (9 significant digits); non-finite as null.
 void AppendJsonNumber(std::string& out, double value, int digits = 9);
+/// Appends an array of such numbers, e.g. a vector's components.
+void AppendJsonNumbers(std::string& out, std::initializer_list<double> values);
 
 }  // namespace app

@@ -13,13 +13,7 @@ using platform::KeyCode;
 using platform::Touch;
 using platform::Vector2;
 
-void Vec2(std::string& out, Vector2 v) {
-  out += '[';
-  AppendJsonNumber(out, v.x);
-  out += ',';
-  AppendJsonNumber(out, v.y);
-  out += ']';
-}
+void Vec2(std::string& out, Vector2 v) { AppendJsonNumbers(out, {v.x, v.y}); }
 
 void Key(std::string& out, std::string_view name, bool first = false) {
   if (!first) out += ',';

@@ -55,26 +55,15 @@ std::string TraceWriter::Line(Session& session) {
   out += "],\"differencesLeft\":" + std::to_string(session.DifferencesLeft());
   if (Duoscope::CameraHolder* rig = session.Rig()) {
     const platform::Vector3 p = rig->GetTransform().Position();
-    out += ",\"rig\":{\"position\":[";
-    AppendJsonNumber(out, p.x);
-    out += ',';
-    AppendJsonNumber(out, p.y);
-    out += ',';
-    AppendJsonNumber(out, p.z);
-    out += "],\"cameraZoom\":";
+    out += ",\"rig\":{\"position\":";
+    AppendJsonNumbers(out, {p.x, p.y, p.z});
+    out += ",\"cameraZoom\":";
     AppendJsonNumber(out, rig->CameraZoom());
     out += '}';
     if (platform::Camera* camera2 = rig->Camera2().Get()) {
       const platform::Rect r = camera2->ViewportRect();
-      out += ",\"camera2Viewport\":[";
-      AppendJsonNumber(out, r.x);
-      out += ',';
-      AppendJsonNumber(out, r.y);
-      out += ',';
-      AppendJsonNumber(out, r.width);
-      out += ',';
-      AppendJsonNumber(out, r.height);
-      out += ']';
+      out += ",\"camera2Viewport\":";
+      AppendJsonNumbers(out, {r.x, r.y, r.width, r.height});
     }
   }
   if (Duoscope::DuoscopeUIHandler* handler = session.Handler()) {
