@@ -13,6 +13,7 @@
 #include "platform/layers.h"
 #include "platform/physics.h"
 #include "platform/render.h"
+#include "platform/ui.h"
 #include "puzzle/DifferentPart.h"
 
 namespace app {
@@ -62,9 +63,11 @@ std::vector<std::string> PlayFaults(const engine::World& world) {
 
   std::vector<Duoscope::DifferentPart*> parts;
   std::vector<Duoscope::DuoscopeUIHandler*> handlers;
+  bool hasEventSystem = false;
   for (platform::Component* component : world.AllComponents()) {
     if (auto* part = dynamic_cast<Duoscope::DifferentPart*>(component)) parts.push_back(part);
     if (auto* handler = dynamic_cast<Duoscope::DuoscopeUIHandler*>(component)) handlers.push_back(handler);
+    if (dynamic_cast<platform::EventSystem*>(component)) hasEventSystem = true;
   }
 
   for (Duoscope::DifferentPart* part : parts) {
@@ -87,6 +90,9 @@ std::vector<std::string> PlayFaults(const engine::World& world) {
     const platform::SceneObject& object = handler->GetSceneObject();
     if (!handler->target) fault(object, "DuoscopeUIHandler.target is missing");
     if (!handler->separator) fault(object, "DuoscopeUIHandler.separator is missing");
+    if (handler->switchSceneTestButton && !hasEventSystem) {
+      fault(object, "DuoscopeUIHandler.switchSceneTestButton is set, but no EventSystem passes it the pointer");
+    }
     Duoscope::CameraHolder* rig = handler->cameraHolder.Get();
     if (!rig) {
       fault(object, "DuoscopeUIHandler.cameraHolder is missing");

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -11,6 +14,9 @@
 #include "app/Commands.h"
 #include "app/Session.h"
 #include "engine/core/ScriptedInput.h"
+#include "engine/level/Level.h"
+#include "platform/application.h"
+#include "platform/enum.h"
 #include "platform/layers.h"
 #include "platform/screen.h"
 
@@ -18,18 +24,24 @@ namespace {
 
 const std::string kContent = DUOSCOPE_SOURCE_DIR "/content/levels/";
 const std::string kData = DUOSCOPE_SOURCE_DIR "/tests/app/data/";
+const std::string kBuild = DUOSCOPE_SOURCE_DIR "/content/build.json";
 constexpr long kFrameLimit = 36'000;
 
 struct Play {
-  std::string level;
-  std::string mode;  // empty: the level's own
+  std::string level;  // a path
+  std::string mode;   // empty: the level's own
 };
+
+std::string NameOf(const std::string& level) {
+  const std::string file = std::filesystem::path(level).filename().string();
+  return file.substr(0, file.find('.'));
+}
 
 // Plays a level as `duoscope run --autoplay` does, without drawing.
 void Finish(const Play& play) {
   platform::Screen::SetSize(1080, 2340);
   app::SessionSettings settings;
-  settings.level = kContent + play.level;
+  settings.level = play.level;
   if (!play.mode.empty()) settings.mode = platform::EnumFromName<Duoscope::DuoscopeUIHandler::CameraMovementMode>(play.mode);
   {
     app::Session session(settings);
@@ -65,25 +77,79 @@ void Finish(const Play& play) {
   platform::Screen::ResetToDefaults();
 }
 
-void PrintTo(const Play& play, std::ostream* out) { *out << play.level << (play.mode.empty() ? "" : " --mode ") << play.mode; }
+void PrintTo(const Play& play, std::ostream* out) {
+  *out << NameOf(play.level) << (play.mode.empty() ? "" : " --mode ") << play.mode;
+}
+
+// The levels of the build file, in build order.
+std::vector<std::string> BuildLevels() { return engine::LoadBuild(kBuild); }
+
+std::vector<Play> EachLevelInItsOwnMode() {
+  std::vector<Play> plays;
+  for (const std::string& level : BuildLevels()) plays.push_back({level, ""});
+  return plays;
+}
 
 class DemoLevel : public testing::TestWithParam<Play> {};
 
 TEST_P(DemoLevel, AutoplayFindsEveryDifference) { Finish(GetParam()); }
 
-// Each level in its own mode, and the other six modes through the override.
-INSTANTIATE_TEST_SUITE_P(
-    Levels, DemoLevel,
-    testing::Values(Play{"lighthouse.level.json", ""}, Play{"robot.level.json", ""}, Play{"teaset.level.json", ""},
-                    Play{"lighthouse.level.json", "OrbitalAroundAxisYInRoom"},
-                    Play{"lighthouse.level.json", "OrbitalAroundAxisYWithFixedCameraDirection"},
-                    Play{"lighthouse.level.json", "OrbitalAroundAxisYWithTiltableCameraDirection"},
-                    Play{"teaset.level.json", "Free"}, Play{"teaset.level.json", "OnTheLineWithTranslation"},
-                    Play{"lighthouse.level.json", "OnTheLineWithRotationY"}),
-    [](const testing::TestParamInfo<Play>& info) {
-      std::string name = info.param.level.substr(0, info.param.level.find('.'));
-      return info.param.mode.empty() ? name : name + "_" + info.param.mode;
-    });
+std::string PlayName(const testing::TestParamInfo<Play>& info) {
+  std::string name = NameOf(info.param.level);
+  std::replace(name.begin(), name.end(), '-', '_');
+  return info.param.mode.empty() ? name : name + "_" + info.param.mode;
+}
+
+INSTANTIATE_TEST_SUITE_P(Build, DemoLevel, testing::ValuesIn(EachLevelInItsOwnMode()), PlayName);
+
+// The override reaches the rig: the lighthouse in modes of other levels.
+INSTANTIATE_TEST_SUITE_P(ModeOverride, DemoLevel,
+                         testing::Values(Play{kContent + "lighthouse.level.json", "OnTheLineWithRotationY"},
+                                         Play{kContent + "lighthouse.level.json", "Free"}),
+                         PlayName);
+
+TEST(DemoLevels, UseAllNineCameraMovementModes) {
+  std::set<std::string> modes;
+  for (const std::string& level : BuildLevels()) {
+    app::SessionSettings settings;
+    settings.level = level;
+    app::Session session(settings);
+    session.Step(1.0 / 60.0);
+    ASSERT_NE(session.Handler(), nullptr) << level;
+    modes.insert(std::string(platform::EnumName(session.Handler()->cameraMovementMode)));
+  }
+  EXPECT_EQ(modes.size(), 9u) << testing::PrintToString(modes);
+}
+
+TEST(DemoLevels, TheDebugBuildsSwitchButtonMovesBetweenTheFirstTwo) {
+  platform::Application::SetDebugBuildOverride(true);
+  platform::Screen::SetSize(1080, 2340);
+  {
+    app::SessionSettings settings;
+    settings.build = kBuild;
+    app::Session session(settings);
+    engine::ScriptedInput input;
+    session.SetInput(&input);
+    auto rootOfFirstPart = [&] {
+      return session.Parts().empty() ? std::string() : app::Session::PathOf(session.Parts().front()->GetSceneObject());
+    };
+    const std::vector<std::string> levels = BuildLevels();
+    for (const std::string& expected : {levels.at(1), levels.at(0), levels.at(1)}) {
+      session.Step(1.0 / 60.0);
+      const std::string before = rootOfFirstPart();
+      // A click on the button in the top right corner, the way a person makes it.
+      input.Press({1080 - 80, 2340 - 80, 0});
+      session.Step(1.0 / 60.0);
+      input.Release();
+      session.Step(1.0 / 60.0);
+      session.Step(1.0 / 60.0);
+      EXPECT_NE(rootOfFirstPart(), before) << expected;
+      EXPECT_EQ(platform::Scenes::ActiveSceneName(), expected);
+    }
+  }
+  platform::Screen::ResetToDefaults();
+  platform::Application::SetDebugBuildOverride(std::nullopt);
+}
 
 struct Validated {
   int status;
@@ -99,8 +165,8 @@ Validated Validate(const std::string& path) {
 }
 
 TEST(Validate, PassesEachDemoLevel) {
-  for (const char* level : {"lighthouse", "robot", "teaset"}) {
-    const Validated result = Validate(kContent + level + ".level.json");
+  for (const std::string& level : BuildLevels()) {
+    const Validated result = Validate(level);
     EXPECT_EQ(result.status, 0) << level << ": " << result.err;
   }
 }
@@ -140,6 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLevel{"no_rig", "PlayScreen: DuoscopeUIHandler.cameraHolder is missing"},
                     BadLevel{"no_separator", "PlayScreen: DuoscopeUIHandler.separator is missing"},
                     BadLevel{"rig_without_trigger", "Rig: the rig needs a trigger collider and a rigid body"},
+                    BadLevel{"button_without_event_system", "switchSceneTestButton is set, but no EventSystem"},
                     BadLevel{"no_parts", "no difference parts"}),
     [](const testing::TestParamInfo<BadLevel>& info) { return std::string(info.param.file); });
 
