@@ -83,7 +83,8 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err)
     SessionSettings settings{.level = options.level,
                              .build = options.level.empty() ? DefaultBuildFile() : std::string(),
                              .mode = ParseMode(options.mode),
-                             .echoLog = options.verbose};
+                             .echoLog = options.verbose,
+                             .seed = kRepeatableSeed};
     if (!options.replay.empty() && options.autoplay) throw InputError("--replay and --autoplay exclude each other");
     if (!options.replay.empty()) ReplayReader::Check(options.replay);
     std::optional<TraceWriter> trace;
@@ -161,7 +162,8 @@ int PlayInWindow(const PlayOptions& options, std::ostream& out, std::ostream& er
     SessionSettings settings{.level = options.level,
                              .build = options.level.empty() ? DefaultBuildFile() : std::string(),
                              .mode = ParseMode(options.mode),
-                             .echoLog = true};
+                             .echoLog = true,
+                             .seed = options.record.empty() ? std::nullopt : std::optional(kRepeatableSeed)};
 
     std::unique_ptr<engine::SdlWindow> window;
     std::unique_ptr<engine::GlDevice> device;
@@ -186,11 +188,13 @@ int PlayInWindow(const PlayOptions& options, std::ostream& out, std::ostream& er
     Clock::time_point last = Clock::now();
     Clock::time_point next = last;
     for (long frame = 0; !options.frames || frame < *options.frames; ++frame) {
-      // Measured time, capped so that a stall is not one giant step.
+      // Measured time, capped so that a stall is not one giant step. A
+      // recording steps 1/60 s a frame, as `run --replay` plays it back, so
+      // that the replay sees the same game.
       const Clock::time_point now = Clock::now();
       const double measured = std::chrono::duration<double>(now - last).count();
       last = now;
-      session.Step(frame == 0 ? kFixedFrame : std::min(measured, 0.1));
+      session.Step(frame == 0 || recording ? kFixedFrame : std::min(measured, 0.1));
       if (sdl.QuitRequested() || window->CloseRequested()) break;
       const bool lastFrame = options.frames && frame + 1 == *options.frames;
       if (lastFrame && !options.screenshot.empty()) window->SaveScreenshot(options.screenshot);

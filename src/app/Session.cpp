@@ -8,6 +8,7 @@
 #include "messaging/EventManager.h"
 #include "platform/application.h"
 #include "platform/layers.h"
+#include "platform/random.h"
 #include "puzzle/Consts.h"
 #include "services/RuntimeInitializer.h"
 
@@ -41,6 +42,7 @@ Session::Session(SessionSettings settings) {
   _log.echo = settings.echoLog;
   _previousSocial = platform::SocialSdk::SetCurrent(&_social);
   platform::Layers::ResetToDefaults();
+  if (settings.seed) platform::Random::InitState(*settings.seed);
   RegisterGameComponentTypes();
 
   // The game's start-up hook runs before the first scene loads.

@@ -30,7 +30,14 @@ struct SessionSettings {
   std::optional<Duoscope::DuoscopeUIHandler::CameraMovementMode> mode;
   /// Also writes the log lines to stderr.
   bool echoLog = false;
+  /// Seeds the process random generator, for runs that must repeat; unset:
+  /// seeded from the clock.
+  std::optional<uint32_t> seed;
 };
+
+/// The seed of headless runs and of window recordings, so that a replay sees
+/// the same particles and random durations as the session it was recorded in.
+inline constexpr uint32_t kRepeatableSeed = 1;
 
 /// An event raised on the game's bus, and its payload's object path (if any).
 struct BusEvent {
