@@ -30,7 +30,7 @@ namespace {
 using Mode = Duoscope::DuoscopeUIHandler::CameraMovementMode;
 constexpr double kFixedFrame = 1.0 / 60.0;
 // A gentle depth of field: the model stays crisp on a phone-sized view.
-const engine::RenderSettings kRenderSettings{.depthOfFieldAperture = 0.8f};
+const engine::RenderSettings kRenderSettings{.depthOfFieldStrength = 0.8f};
 
 std::optional<Mode> ParseMode(const std::string& name) {
   if (name.empty()) return std::nullopt;

@@ -25,8 +25,9 @@ namespace engine {
 struct RenderSettings {
   /// Blur radius at a full circle of confusion, as a fraction of the viewport height.
   float depthOfFieldMaxRadius = 0.012f;
-  /// How fast the blur grows with the relative distance from the focus.
-  float depthOfFieldAperture = 2.5f;
+  /// How fast the blur grows with the relative distance from the focus, for
+  /// a camera at f/5.6; a camera's own aperture scales it (f/2.8 doubles it).
+  float depthOfFieldStrength = 2.5f;
   /// The light that reaches faces turned away from the directional light.
   platform::Color ambient{0.38f, 0.40f, 0.45f, 1.0f};
 };

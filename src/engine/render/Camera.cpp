@@ -33,7 +33,8 @@ void Camera::Reflect(TypeBuilder<Camera>& type) {
       .Property("backgroundColor", &Camera::BackgroundColor, &Camera::SetBackgroundColor, kSerialized)
       .Property("targetTexture", &Camera::TargetTexture, &Camera::SetTargetTexture, kSerialized)
       .Property("depthOfFieldEnabled", &Camera::DepthOfFieldEnabled, &Camera::SetDepthOfFieldEnabled, kSerialized)
-      .Property("focusDistance", &Camera::FocusDistance, &Camera::SetFocusDistance, kSerialized);
+      .Property("focusDistance", &Camera::FocusDistance, &Camera::SetFocusDistance, kSerialized)
+      .Property("aperture", &Camera::Aperture, &Camera::SetAperture, kSerialized);
 }
 
 void Camera::OnCreate() {

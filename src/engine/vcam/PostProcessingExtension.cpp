@@ -19,6 +19,7 @@ void PostProcessingExtension::ApplyTo(Camera& camera, const VirtualCamera& virtu
   PostProcessProfile* profile = _profile.Get();
   DepthOfField* depthOfField = profile ? profile->GetDepthOfField() : nullptr;
   if (profile) camera.SetDepthOfFieldEnabled(depthOfField && depthOfField->Enabled());
+  if (depthOfField) camera.SetAperture(depthOfField->Aperture());
 
   if (_focusTracking == FocusTrackingMode::None) {
     if (!depthOfField) return;

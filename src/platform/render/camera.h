@@ -87,6 +87,10 @@ class Camera final : public Component {
   void SetDepthOfFieldEnabled(bool enabled) { _depthOfFieldEnabled = enabled; }
   float FocusDistance() const { return _focusDistance; }
   void SetFocusDistance(float distance) { _focusDistance = distance; }
+  /// The lens opening as an f-number (written by post-processing from its
+  /// profile): the blur shrinks as it grows. 5.6 by default.
+  float Aperture() const { return _aperture; }
+  void SetAperture(float fNumber) { _aperture = fNumber; }
 
   /// The camera's axes in world space, from its transform.
   Vector3 Forward() const;
@@ -134,6 +138,7 @@ class Camera final : public Component {
   Ref<RenderTexture> _targetTexture;
   bool _depthOfFieldEnabled = false;
   float _focusDistance = 10.0f;
+  float _aperture = 5.6f;
 };
 
 }  // namespace platform

@@ -169,6 +169,14 @@ TEST_F(Render, DepthOfFieldBlursWhatIsOffFocusAndSparesWhatIsInFocus) {
   const auto [nearBlurred, farFocused] = measure(true, 30);  // focus moves: the blur follows it
   EXPECT_LT(nearBlurred, 0.5 * nearSharp);
   EXPECT_GT(farFocused, 0.9 * farSharp);
+
+  // A narrower lens opening blurs less; a bad f-number draws sharp.
+  camera.SetAperture(22);
+  const auto [nearStopped, farLessBlurred] = measure(true, 5);
+  EXPECT_GT(farLessBlurred, 1.3 * farBlurred);
+  camera.SetAperture(0);
+  const auto [nearNoLens, farNoLens] = measure(true, 5);
+  EXPECT_GT(farNoLens, 0.9 * farSharp);
 }
 
 TEST_F(Render, ParticlesDrawAsCameraFacingSprites) {

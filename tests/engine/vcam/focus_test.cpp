@@ -72,6 +72,18 @@ TEST_F(Focus, EachTrackingModeGivesItsDistanceNeverBelowZero) {
   }
 }
 
+TEST_F(Focus, TheProfilesApertureReachesTheCamera) {
+  profile->GetDepthOfField()->SetAperture(11);
+  Frames(1);
+  EXPECT_FLOAT_EQ(camera->Aperture(), 11.0f);
+  // Without a depth-of-field setting the camera keeps its own.
+  profile->RemoveDepthOfField();
+  camera->SetAperture(4);
+  Frames(1);
+  EXPECT_FLOAT_EQ(camera->Aperture(), 4.0f);
+  EXPECT_FALSE(camera->DepthOfFieldEnabled());
+}
+
 TEST_F(Focus, AnOffsetWrittenInTheFramePassIsFocusedInTheSameFrame) {
   virtualCamera->GetSceneObject().AddComponent<OffsetPerFrame>();
   extension->SetFocusTracking(Tracking::Camera);
