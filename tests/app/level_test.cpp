@@ -102,11 +102,17 @@ std::string PlayName(const testing::TestParamInfo<Play>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Build, DemoLevel, testing::ValuesIn(EachLevelInItsOwnMode()), PlayName);
 
-// The override reaches the rig: the lighthouse in modes of other levels.
-INSTANTIATE_TEST_SUITE_P(ModeOverride, DemoLevel,
-                         testing::Values(Play{kContent + "lighthouse.level.json", "OnTheLineWithRotationY"},
-                                         Play{kContent + "lighthouse.level.json", "Free"}),
-                         PlayName);
+// Every level can be finished in every mode that `--mode` can give it.
+std::vector<Play> EachLevelInEachMode() {
+  using Mode = Duoscope::DuoscopeUIHandler::CameraMovementMode;
+  std::vector<Play> plays;
+  for (const std::string& level : BuildLevels()) {
+    for (const auto& entry : EnumEntries(Mode{})) plays.push_back({level, std::string(entry.name)});
+  }
+  return plays;
+}
+
+INSTANTIATE_TEST_SUITE_P(ModeOverride, DemoLevel, testing::ValuesIn(EachLevelInEachMode()), PlayName);
 
 TEST(DemoLevels, UseAllNineCameraMovementModes) {
   std::set<std::string> modes;
