@@ -120,6 +120,10 @@ class Component : public Object {
   bool _started = false;
   bool _pendingStart = false;
   SceneObject* _sceneObject = nullptr;
+  // Where this component's entry sits in each of the world's per-frame hook
+  // passes (physics step, frame, after frame); kNoPassSlot when not in one.
+  static constexpr uint32_t kNoPassSlot = UINT32_MAX;
+  uint32_t _passSlots[3] = {kNoPassSlot, kNoPassSlot, kNoPassSlot};
 };
 
 }  // namespace platform

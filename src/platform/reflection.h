@@ -115,6 +115,9 @@ struct MemberInfo {
   std::function<void(Object&, const Value&)> set;
 };
 
+/// Runs one hook of a component whose class is known.
+using HookCall = void (*)(Component&);
+
 /// The reflection record of a component class.
 class TypeInfo {
  public:
@@ -124,6 +127,12 @@ class TypeInfo {
   std::vector<MemberInfo> members;
   /// Hooks the class (or a base) overrides.
   HookMask hooks = 0;
+  /// The per-frame hooks called as members of this class, so that the compiler
+  /// can bind them without the component's vtable (it can for final classes).
+  /// Null for a hook the class does not override or cannot reach.
+  HookCall physicsStepCall = nullptr;
+  HookCall frameCall = nullptr;
+  HookCall afterFrameCall = nullptr;
   /// Makes a new instance with construction defaults; empty for abstract classes.
   std::function<std::unique_ptr<Component>()> construct;
   /// Whether an object is an instance of this class or a derived one.
@@ -270,6 +279,20 @@ class TypeBuilder {
     info.name = std::string(name);
     if constexpr (!std::is_same_v<T, typename T::ReflectedBase>) info.base = &T::ReflectedBase::StaticType();
     info.hooks = T::template DeclaredHooks<T>() | (info.base ? info.base->hooks : 0u);
+    // A hook that T cannot name (made private by a base) keeps no call here.
+    if constexpr (requires(T& t) { t.OnPhysicsStep(); }) {
+      if (info.hooks & hooks::kPhysicsStep) {
+        info.physicsStepCall = [](Component& c) { static_cast<T&>(c).OnPhysicsStep(); };
+      }
+    }
+    if constexpr (requires(T& t) { t.OnFrame(); }) {
+      if (info.hooks & hooks::kFrame) info.frameCall = [](Component& c) { static_cast<T&>(c).OnFrame(); };
+    }
+    if constexpr (requires(T& t) { t.OnAfterFrame(); }) {
+      if (info.hooks & hooks::kAfterFrame) {
+        info.afterFrameCall = [](Component& c) { static_cast<T&>(c).OnAfterFrame(); };
+      }
+    }
     if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
       info.construct = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
     }

@@ -15,6 +15,11 @@ struct ComponentAccess {
   static void SetStarted(Component& c) { c._started = true; }
   static bool PendingStart(const Component& c) { return c._pendingStart; }
   static void SetPendingStart(Component& c, bool pending) { c._pendingStart = pending; }
+  static constexpr uint32_t kNoPassSlot = Component::kNoPassSlot;
+  /// The index of the component's entry in the world's hook pass `pass`.
+  static uint32_t& PassSlot(Component& c, int pass) { return c._passSlots[pass]; }
+  /// Active and enabled, started and not destroyed: its per-frame hooks run.
+  static bool Runnable(const Component& c) { return c._activeAndEnabled && c._started && !c.IsDestroyed(); }
   /// Recomputes whether the component is active and enabled and sends the
   /// enable or disable hook when that changed.
   static void Refresh(Component& c);

@@ -37,6 +37,9 @@ void Component::StopAllRoutines() {
 const TypeInfo& Component::GetType() const { return StaticType(); }
 
 void Component::OnObjectDestroyed() {
+  // Out of the hook passes before any hook runs: a destroyed component is
+  // never called again, and compaction relies on that.
+  if (auto* world = engine::World::Current()) world->RefreshPasses(*this);
   if (_activeAndEnabled) {
     _activeAndEnabled = false;
     engine::World::Guard(*this, "disable", [&] { OnDisable(); });
@@ -49,6 +52,7 @@ void ComponentAccess::Refresh(Component& c) {
   const bool now = c._enabled && c._sceneObject->ActiveInHierarchy() && !c.IsDestroyed();
   if (now == c._activeAndEnabled) return;
   c._activeAndEnabled = now;
+  if (auto* world = engine::World::Current()) world->RefreshPasses(c);
   if (now) {
     engine::World::Guard(c, "enable", [&] { c.OnEnable(); });
     // The enable hook may have disabled it again.

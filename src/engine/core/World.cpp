@@ -19,6 +19,25 @@ namespace {
 // Waits are given in float seconds and game time runs in double: a wait of
 // 0.1 that ends on a frame at 0.1 s is due, not one frame late.
 constexpr double kWaitTolerance = 1e-6;
+
+// The per-frame hook passes, indexed like World::_passes.
+struct PassKind {
+  platform::HookMask hook;
+  std::string_view name;
+  // The class's own call of the hook (see TypeInfo), and the virtual call used
+  // when the class has none.
+  platform::HookCall platform::TypeInfo::*typedCall;
+  platform::HookCall virtualCall;
+};
+constexpr PassKind kPassKinds[] = {
+    {platform::hooks::kPhysicsStep, "physics step", &platform::TypeInfo::physicsStepCall,
+     [](Component& c) { ComponentAccess::PhysicsStep(c); }},
+    {platform::hooks::kFrame, "frame", &platform::TypeInfo::frameCall, [](Component& c) { ComponentAccess::Frame(c); }},
+    {platform::hooks::kAfterFrame, "after frame", &platform::TypeInfo::afterFrameCall,
+     [](Component& c) { ComponentAccess::AfterFrame(c); }},
+};
+constexpr platform::HookMask kPassHooks =
+    platform::hooks::kPhysicsStep | platform::hooks::kFrame | platform::hooks::kAfterFrame;
 }  // namespace
 
 World& RequireWorld() {
@@ -77,16 +96,16 @@ void World::Step(double measuredDuration) {
 
   for (int i = 0; i < clock.physicsSteps; ++i) {
     _inPhysicsStep = true;
-    RunPass<platform::hooks::kPhysicsStep>(_physicsStepList);
+    RunPass<kPhysicsStepPass>();
     for (WorldSystem* system : _systems) system->PhysicsStep(PhysicsStepDuration());
     _inPhysicsStep = false;
   }
   for (WorldSystem* system : _systems) system->PointerEvents();
 
-  RunPass<platform::hooks::kFrame>(_frameList);
+  RunPass<kFramePass>();
   StepRoutines();
   for (WorldSystem* system : _systems) system->AfterRoutines();
-  RunPass<platform::hooks::kAfterFrame>(_afterFrameList);
+  RunPass<kAfterFramePass>();
 
   for (WorldSystem* system : _systems) system->PlaceCameras();
   for (WorldSystem* system : _systems) system->Render();
@@ -110,9 +129,28 @@ void World::LoadRequestedScene() {
 void World::RegisterComponent(Component& component) {
   _all.push_back(&component);
   const platform::HookMask hooks = ComponentAccess::Hooks(component);
-  if (hooks & platform::hooks::kPhysicsStep) _physicsStepList.push_back(&component);
-  if (hooks & platform::hooks::kFrame) _frameList.push_back(&component);
-  if (hooks & platform::hooks::kAfterFrame) _afterFrameList.push_back(&component);
+  // Without a call: a new component has not started.
+  for (int pass = 0; pass < kPassCount; ++pass) {
+    if (!(hooks & kPassKinds[pass].hook)) continue;
+    ComponentAccess::PassSlot(component, pass) = static_cast<uint32_t>(_passes[pass].size());
+    _passes[pass].push_back({&component, nullptr});
+  }
+}
+
+void World::RefreshPasses(Component& component) {
+  if (!(ComponentAccess::Hooks(component) & kPassHooks)) return;
+  const bool runnable = ComponentAccess::Runnable(component);
+  const platform::TypeInfo* type = runnable ? &component.GetType() : nullptr;
+  for (int pass = 0; pass < kPassCount; ++pass) {
+    const uint32_t slot = ComponentAccess::PassSlot(component, pass);
+    if (slot == ComponentAccess::kNoPassSlot) continue;
+    platform::HookCall call = nullptr;
+    if (type) {
+      call = type->*kPassKinds[pass].typedCall;
+      if (!call) call = kPassKinds[pass].virtualCall;
+    }
+    _passes[pass][slot].call = call;
+  }
 }
 
 void World::RequestStart(Component& component) {
@@ -131,26 +169,24 @@ void World::StartPending() {
         continue;
       }
       ComponentAccess::SetStarted(*component);
+      RefreshPasses(*component);
       Guard(*component, "before first frame", [&] { ComponentAccess::BeforeFirstFrame(*component); });
     }
     _startBatch.clear();
   }
 }
 
-template <platform::HookMask Hook>
-void World::RunPass(std::vector<Component*>& list) {
-  // Components added during the pass wait for the next one: they have not started.
+template <int Pass>
+void World::RunPass() {
+  // Components added during the pass wait for the next one: they have not
+  // started. Each entry is read at its turn, so a hook that disables, enables
+  // or destroys a later component changes whether that one runs in this pass.
+  std::vector<PassEntry>& list = _passes[Pass];
   const size_t count = list.size();
   for (size_t i = 0; i < count; ++i) {
-    Component* component = list[i];
-    if (!component->IsActiveAndEnabled() || !ComponentAccess::Started(*component)) continue;
-    if constexpr (Hook == platform::hooks::kPhysicsStep) {
-      Guard(*component, "physics step", [&] { ComponentAccess::PhysicsStep(*component); });
-    } else if constexpr (Hook == platform::hooks::kFrame) {
-      Guard(*component, "frame", [&] { ComponentAccess::Frame(*component); });
-    } else {
-      Guard(*component, "after frame", [&] { ComponentAccess::AfterFrame(*component); });
-    }
+    const PassEntry entry = list[i];
+    if (!entry.call) continue;
+    Guard(*entry.component, kPassKinds[Pass].name, [&] { entry.call(*entry.component); });
   }
 }
 
@@ -262,10 +298,23 @@ void World::RunDueDestroys() {
 void World::CompactLists() {
   auto gone = [](Component* c) { return c->IsDestroyed(); };
   std::erase_if(_all, gone);
-  std::erase_if(_physicsStepList, gone);
-  std::erase_if(_frameList, gone);
-  std::erase_if(_afterFrameList, gone);
   std::erase_if(_pendingStart, gone);
+  for (int pass = 0; pass < kPassCount; ++pass) {
+    // A destroyed component has no call, so only entries without one need a
+    // look; the entries that move down learn their new slots.
+    std::vector<PassEntry>& list = _passes[pass];
+    size_t kept = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+      const PassEntry entry = list[i];
+      if (!entry.call && entry.component->IsDestroyed()) continue;
+      if (kept != i) {
+        list[kept] = entry;
+        ComponentAccess::PassSlot(*entry.component, pass) = static_cast<uint32_t>(kept);
+      }
+      ++kept;
+    }
+    list.resize(kept);
+  }
 }
 
 }  // namespace engine

@@ -104,6 +104,10 @@ class World {
   // >>scene internals, for the platform implementation
   std::vector<std::unique_ptr<platform::SceneObject>>& Roots() { return _roots; }
   void RegisterComponent(platform::Component& component);
+  /// Brings the component's entries in the hook passes in line with whether
+  /// its per-frame hooks may run; called whenever it starts, becomes active and
+  /// enabled or stops being so, or is destroyed.
+  void RefreshPasses(platform::Component& component);
   void RequestStart(platform::Component& component);
   void StartRoutine(platform::Component& owner, platform::Routine routine);
   void StopRoutines(const platform::Component& owner);
@@ -137,10 +141,23 @@ class World {
     double dueAt;
   };
 
+  // One entry per component whose class overrides the pass's hook, in creation
+  // order. `call` is null while the component may not run (not active and
+  // enabled, not started, or destroyed): a pass reads only this array, and
+  // touches a component only when its hook runs.
+  struct PassEntry {
+    platform::Component* component;
+    platform::HookCall call;
+  };
+  static constexpr int kPhysicsStepPass = 0;
+  static constexpr int kFramePass = 1;
+  static constexpr int kAfterFramePass = 2;
+  static constexpr int kPassCount = 3;
+
   void LoadRequestedScene();
   void StartPending();
-  template <platform::HookMask Hook>
-  void RunPass(std::vector<platform::Component*>& list);
+  template <int Pass>
+  void RunPass();
   void StepRoutines();
   /// Resumes a routine until its next wait; false when it has finished.
   bool Resume(RunningRoutine& routine);
@@ -166,9 +183,7 @@ class World {
   int _frameCount = 0;
 
   std::vector<platform::Component*> _all;
-  std::vector<platform::Component*> _physicsStepList;
-  std::vector<platform::Component*> _frameList;
-  std::vector<platform::Component*> _afterFrameList;
+  std::vector<PassEntry> _passes[kPassCount];
   std::vector<platform::Component*> _pendingStart;
   std::vector<platform::Component*> _startBatch;
   std::vector<RunningRoutine> _routines;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/core/Recorder.h"
 #include "support/TestWorld.h"
 
@@ -8,6 +10,38 @@ namespace {
 using platform::SceneObject;
 using testing_support::Recorder;
 using Journal = std::vector<std::string>;
+
+// A recorder that, once, does something to the scene from its frame hook.
+class Meddler final : public Recorder {
+  DUOSCOPE_COMPONENT(Meddler, Recorder)
+ public:
+  using Recorder::Recorder;
+  std::function<void(Meddler&)> action;
+
+ protected:
+  void OnFrame() override {
+    Recorder::OnFrame();
+    if (auto act = std::exchange(action, nullptr)) act(*this);
+  }
+};
+DUOSCOPE_DEFINE_COMPONENT(Meddler)
+void Meddler::Reflect(platform::TypeBuilder<Meddler>&) {}
+
+// A class that makes its frame hook private, and one derived from it that
+// cannot name the hook: the world still has to call it.
+class Sealed : public platform::Component {
+  DUOSCOPE_COMPONENT(Sealed, platform::Component)
+ private:
+  void OnFrame() override { Recorder::journal.push_back("sealed:frame"); }
+};
+DUOSCOPE_DEFINE_COMPONENT(Sealed)
+void Sealed::Reflect(platform::TypeBuilder<Sealed>&) {}
+
+class BeyondSealed final : public Sealed {
+  DUOSCOPE_COMPONENT(BeyondSealed, Sealed)
+};
+DUOSCOPE_DEFINE_COMPONENT(BeyondSealed)
+void BeyondSealed::Reflect(platform::TypeBuilder<BeyondSealed>&) {}
 
 class Frame : public testing_support::TestWorld {
  protected:
@@ -103,6 +137,102 @@ TEST_F(Frame, ASceneLoadReplacesTheSceneAtTheStartOfTheNextFrame) {
   EXPECT_EQ(platform::Scenes::ActiveBuildIndex(), 1);
   EXPECT_EQ(J(), (Journal{"old:disable", "old:destroy", "new:create", "new:enable", "new:start", "new:physics",
                           "new:frame", "new:after"}));
+}
+
+// Hooks that change the scene in the middle of a pass: a, m and b are created
+// in that order (b on an object of its own) and have all started; m acts in
+// its frame hook. Whatever a hook changes counts for the components whose
+// turn has not come yet in this frame's passes.
+struct MidPassCase {
+  const char* name;
+  bool bStartsDisabled;
+  std::function<void(Meddler& m, Recorder& a, Recorder& b)> action;
+  Journal expected;
+};
+
+class MidPass : public Frame, public ::testing::WithParamInterface<MidPassCase> {};
+
+TEST_P(MidPass, ChangesTakeEffectForComponentsNotYetRun) {
+  const MidPassCase& c = GetParam();
+  SceneObject& object = SceneObject::Create("o");
+  Recorder& a = object.AddComponent<Recorder>("a");
+  Meddler& m = object.AddComponent<Meddler>("m");
+  Recorder& b = SceneObject::Create("p").AddComponent<Recorder>("b");
+  Frames(1);
+  if (c.bStartsDisabled) b.SetEnabled(false);
+  Recorder::journal.clear();
+  m.action = [&](Meddler& self) { c.action(self, a, b); };
+  Frames(1, 0.001);  // too short for a physics step
+  EXPECT_EQ(J(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frame, MidPass,
+    ::testing::Values(
+        MidPassCase{"DisablingALaterOne", false, [](Meddler&, Recorder&, Recorder& b) { b.SetEnabled(false); },
+                    {"a:frame", "m:frame", "b:disable", "a:after", "m:after"}},
+        MidPassCase{"DisablingAnEarlierOne", false, [](Meddler&, Recorder& a, Recorder&) { a.SetEnabled(false); },
+                    {"a:frame", "m:frame", "a:disable", "b:frame", "m:after", "b:after"}},
+        MidPassCase{"EnablingALaterStartedOne", true, [](Meddler&, Recorder&, Recorder& b) { b.SetEnabled(true); },
+                    {"a:frame", "m:frame", "b:enable", "b:frame", "a:after", "m:after", "b:after"}},
+        MidPassCase{"DisablingAndEnablingAgain", false,
+                    [](Meddler&, Recorder&, Recorder& b) {
+                      b.SetEnabled(false);
+                      b.SetEnabled(true);
+                    },
+                    {"a:frame", "m:frame", "b:disable", "b:enable", "b:frame", "a:after", "m:after", "b:after"}},
+        MidPassCase{"DeactivatingALaterOnesObject", false,
+                    [](Meddler&, Recorder&, Recorder& b) { b.GetSceneObject().SetActive(false); },
+                    {"a:frame", "m:frame", "b:disable", "a:after", "m:after"}},
+        MidPassCase{"DestroyingALaterOne", false, [](Meddler&, Recorder&, Recorder& b) { platform::Destroy(b); },
+                    {"a:frame", "m:frame", "b:disable", "b:destroy", "a:after", "m:after"}},
+        MidPassCase{"DestroyingItself", false, [](Meddler& m, Recorder&, Recorder&) { platform::Destroy(m); },
+                    {"a:frame", "m:frame", "m:disable", "m:destroy", "b:frame", "a:after", "b:after"}},
+        MidPassCase{"DestroyingItsOwnObject", false,
+                    [](Meddler& m, Recorder&, Recorder&) { platform::Destroy(m.GetSceneObject()); },
+                    {"a:frame", "m:frame", "m:disable", "m:destroy", "a:disable", "a:destroy", "b:frame",
+                     "b:after"}},
+        MidPassCase{"AddingAComponent", false,
+                    [](Meddler& m, Recorder&, Recorder&) { m.GetSceneObject().AddComponent<Recorder>("c"); },
+                    {"a:frame", "m:frame", "c:create", "c:enable", "b:frame", "a:after", "m:after", "b:after"}}),
+    [](const ::testing::TestParamInfo<MidPassCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Frame, AComponentAddedInAPassStartsInTheNextFrame) {
+  SceneObject& object = SceneObject::Create("o");
+  Meddler& m = object.AddComponent<Meddler>("m");
+  Frames(1);
+  m.action = [](Meddler& self) { self.GetSceneObject().AddComponent<Recorder>("c"); };
+  Frames(1, 0.001);
+  Recorder::journal.clear();
+  Frames(1, 0.001);
+  EXPECT_EQ(J(), (Journal{"c:start", "m:frame", "c:frame", "m:after", "c:after"}));
+}
+
+TEST_F(Frame, ComponentsLeftAfterADestroyedOneIsFreedKeepTheirPlaceAndState) {
+  // Freeing moves the later components down in the passes: enabling and
+  // disabling must still reach the right ones.
+  SceneObject& object = SceneObject::Create("o");
+  Recorder& gone = object.AddComponent<Recorder>("gone");
+  Recorder& a = object.AddComponent<Recorder>("a");
+  Recorder& b = object.AddComponent<Recorder>("b");
+  Frames(1);
+  platform::Destroy(gone);
+  Frames(1, 0.001);  // frees it
+  a.SetEnabled(false);
+  Recorder::journal.clear();
+  Frames(1, 0.001);
+  b.SetEnabled(false);
+  a.SetEnabled(true);
+  object.AddComponent<Recorder>("c");
+  Frames(1, 0.001);
+  EXPECT_EQ(J(), (Journal{"b:frame", "b:after", "b:disable", "a:enable", "c:create", "c:enable", "c:start",
+                          "a:frame", "c:frame", "a:after", "c:after"}));
+}
+
+TEST_F(Frame, AHookThatADerivedClassCannotNameStillRuns) {
+  SceneObject::Create("o").AddComponent<BeyondSealed>();
+  Frames(1);
+  EXPECT_EQ(J(), (Journal{"sealed:frame"}));
 }
 
 }  // namespace
