@@ -13,6 +13,19 @@ struct CopyJob {
   std::vector<std::pair<const Component*, Component*>> components;
 };
 
+// Checked before anything is made: the world lists each component as soon as
+// it is attached, so a copy must never be abandoned half-way.
+void RequireCopyable(const SceneObject& source) {
+  for (const auto& component : source.Components()) {
+    if (component->IsDestroyed()) continue;
+    const TypeInfo& type = component->GetType();
+    if (!type.construct) throw std::logic_error("the component " + type.name + " cannot be copied");
+  }
+  for (const auto& child : source.Children()) {
+    if (!child->IsDestroyed()) RequireCopyable(*child);
+  }
+}
+
 std::unique_ptr<SceneObject> CopyTree(const SceneObject& source, SceneObject* parent, CopyJob& job) {
   std::unique_ptr<SceneObject> copy(SceneAccess::New(source.Name()));
   copy->SetLayer(source.Layer());
@@ -23,9 +36,7 @@ std::unique_ptr<SceneObject> CopyTree(const SceneObject& source, SceneObject* pa
   job.copies[&source] = copy.get();
   for (const auto& component : source.Components()) {
     if (component->IsDestroyed()) continue;
-    const TypeInfo& type = component->GetType();
-    if (!type.construct) throw std::logic_error("the component " + type.name + " cannot be copied");
-    Component& added = SceneAccess::AttachQuietly(*copy, type.construct());
+    Component& added = SceneAccess::AttachQuietly(*copy, component->GetType().construct());
     job.copies[component.get()] = &added;
     job.components.emplace_back(component.get(), &added);
   }
@@ -70,6 +81,7 @@ void CopyMembers(const Component& source, Component& copy, const CopyJob& job) {
 SceneObject& Instantiate(const SceneObject& original, Transform* parent) {
   engine::World& world = engine::RequireWorld();
   if (parent && parent->IsDestroyed()) parent = nullptr;
+  RequireCopyable(original);
   CopyJob job;
   SceneObject* parentObject = parent ? &parent->GetSceneObject() : nullptr;
   std::unique_ptr<SceneObject> root = CopyTree(original, parentObject, job);

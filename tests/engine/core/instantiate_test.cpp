@@ -33,6 +33,16 @@ void Link::Reflect(platform::TypeBuilder<Link>& type) {
       .Field("_state", &Link::_state, platform::member::kPrivate);
 }
 
+// A component the engine cannot make on its own: it needs a value.
+class Sized final : public platform::Component {
+  DUOSCOPE_COMPONENT(Sized, platform::Component)
+ public:
+  explicit Sized(int size) : size(size) {}
+  int size;
+};
+DUOSCOPE_DEFINE_COMPONENT(Sized)
+void Sized::Reflect(platform::TypeBuilder<Sized>& /*type*/) {}
+
 class Copies : public testing_support::TestWorld {
  protected:
   Copies() { Recorder::journal.clear(); }
@@ -90,6 +100,23 @@ TEST_F(Copies, CopiesGetTheirHooksOnceTheWholeCopyIsBuilt) {
   Recorder::journal.clear();
   Frames(1);
   EXPECT_EQ(std::count(Recorder::journal.begin(), Recorder::journal.end(), "root:start"), 2);
+}
+
+TEST_F(Copies, ATemplateThatCannotBeCopiedLeavesTheSceneAsItWas) {
+  SceneObject& original = SceneObject::Create("tree");
+  original.AddComponent<Recorder>("root");
+  SceneObject& child = SceneObject::Create("leaf", &original.GetTransform());
+  child.AddComponent<Sized>(3);
+  const size_t roots = world.Roots().size();
+  const size_t components = world.AllComponents().size();
+  Recorder::journal.clear();
+
+  EXPECT_THROW(platform::Instantiate(original), std::logic_error);
+  EXPECT_EQ(world.Roots().size(), roots);
+  EXPECT_EQ(world.AllComponents().size(), components);
+  EXPECT_TRUE(Recorder::journal.empty());
+  Frames(2);  // nothing half-made is left for the frame to run
+  EXPECT_EQ(std::count(Recorder::journal.begin(), Recorder::journal.end(), "root:frame"), 2);
 }
 
 }  // namespace
