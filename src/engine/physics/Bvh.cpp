@@ -24,12 +24,15 @@ struct Task {
 
 }  // namespace
 
-void Bvh::Build(std::span<const Aabb> boxes, uint32_t maxLeafSize) {
+void Bvh::Build(std::span<const Aabb> boxes, uint32_t maxLeafSize, uint32_t batch) {
   _nodes.clear();
   _order.clear();
   const uint32_t n = static_cast<uint32_t>(boxes.size());
   if (n == 0) return;
   if (maxLeafSize < 1) maxLeafSize = 1;
+  if (batch < 1) batch = 1;
+  // The cost of testing n primitives, in tests of one batch.
+  auto tests = [batch](uint32_t n) { return static_cast<float>((n + batch - 1) / batch); };
   _order.resize(n);
   std::vector<Vector3> centers(n);
   for (uint32_t i = 0; i < n; ++i) {
@@ -63,7 +66,7 @@ void Bvh::Build(std::span<const Aabb> boxes, uint32_t maxLeafSize) {
     // Best split over the three axes by the surface-area heuristic.
     int bestAxis = -1;
     int bestBin = 0;
-    float bestCost = static_cast<float>(count) * box.HalfArea();  // as a leaf
+    float bestCost = tests(count) * box.HalfArea();  // as a leaf
     const Vector3 extent = centroidBox.hi - centroidBox.lo;
     if (task.depth < kSahDepth) {
       for (int axis = 0; axis < 3; ++axis) {
@@ -83,7 +86,7 @@ void Bvh::Build(std::span<const Aabb> boxes, uint32_t maxLeafSize) {
         for (int b = kBins - 1; b > 0; --b) {
           right.Grow(bins[b].box);
           rightCount += bins[b].count;
-          rightCost[b] = static_cast<float>(rightCount) * right.HalfArea();
+          rightCost[b] = tests(rightCount) * right.HalfArea();
         }
         Aabb left;
         uint32_t leftCount = 0;
@@ -91,8 +94,7 @@ void Bvh::Build(std::span<const Aabb> boxes, uint32_t maxLeafSize) {
           left.Grow(bins[b].box);
           leftCount += bins[b].count;
           if (leftCount == 0 || leftCount == count) continue;
-          const float cost = kTraversalCost * box.HalfArea() + static_cast<float>(leftCount) * left.HalfArea() +
-                             rightCost[b + 1];
+          const float cost = kTraversalCost * box.HalfArea() + tests(leftCount) * left.HalfArea() + rightCost[b + 1];
           if (cost < bestCost) {
             bestCost = cost;
             bestAxis = axis;

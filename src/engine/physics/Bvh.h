@@ -68,8 +68,9 @@ class Bvh {
   /// The deepest a tree gets: the builder falls back to median splits well before.
   static constexpr int kMaxDepth = 96;
 
-  /// Builds over `boxes`; leaves hold at most maxLeafSize primitives.
-  void Build(std::span<const Aabb> boxes, uint32_t maxLeafSize);
+  /// Builds over `boxes`; leaves hold at most maxLeafSize primitives, which
+  /// are tested `batch` at a time (a leaf's cost counts whole batches).
+  void Build(std::span<const Aabb> boxes, uint32_t maxLeafSize, uint32_t batch = 1);
   /// Recomputes node bounds bottom-up from new primitive boxes (same order).
   void Refit(std::span<const Aabb> boxes);
 

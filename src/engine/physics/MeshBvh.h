@@ -14,6 +14,23 @@
 
 namespace engine {
 
+/// Four triangles side by side (coordinate by coordinate), for testing a ray
+/// against them at once. Lanes past a leaf's end have zero edges, which no
+/// ray meets.
+struct alignas(16) TrianglePacket {
+  float v0[3][4];
+  float e1[3][4];
+  float e2[3][4];
+  int32_t index[4];  // in the mesh; -1 for an unused lane
+};
+
+/// The triangle a ray met: its index in the mesh, and cross(e1, e2) in mesh
+/// space, the normal of its front side (not of unit length).
+struct MeshRayHit {
+  int32_t index = -1;
+  Vector3 normal;
+};
+
 class MeshBvh {
  public:
   /// Builds the tree of a mesh now. Triangles with an index outside the
@@ -31,8 +48,8 @@ class MeshBvh {
 
   /// The nearest front face along a mesh-space ray (any direction length;
   /// distances in units of it) within maxDistance. On a hit lowers
-  /// maxDistance and sets the triangle (in leaf order).
-  bool Raycast(const Vector3& origin, const Vector3& direction, float& maxDistance, uint32_t& triangle) const;
+  /// maxDistance and describes the triangle.
+  bool Raycast(const Vector3& origin, const Vector3& direction, float& maxDistance, MeshRayHit& hit) const;
 
   /// Sweeps a world box along a unit world direction against the triangles
   /// placed by toWorld. Triangles are met from their front only; any triangle
@@ -52,6 +69,8 @@ class MeshBvh {
 
   WideBvh _bvh;
   std::vector<Triangle> _triangles;
+  // Each leaf's triangles, from the packet its tag names.
+  std::vector<TrianglePacket> _packets;
   Aabb _bounds;
 };
 

@@ -10,13 +10,14 @@ namespace {
 
 bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-// A unit direction, or false for a zero, infinite or NaN one.
+// A unit direction, or false for a zero, infinite or NaN one. (An infinite or
+// NaN component makes the length so; below a finite length each quotient is
+// at most about 1.)
 bool UnitDirection(const Vector3& direction, Vector3& unit) {
-  if (!Finite(direction)) return false;
   const float length = direction.Magnitude();
   if (!(length > 0.0f) || !std::isfinite(length)) return false;
   unit = direction / length;
-  return Finite(unit) && unit.SqrMagnitude() > 0.5f;
+  return unit.SqrMagnitude() > 0.5f;
 }
 
 bool ValidDistance(float maxDistance) { return maxDistance >= 0.0f; }  // false for NaN

@@ -266,7 +266,7 @@ bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, flo
   const Proxy* best = nullptr;
   float bestDistance = maxDistance;
   Vector3 bestNormal;
-  uint32_t bestTriangle = 0;
+  int32_t bestTriangle = -1;
   _tree.Traverse<false>(origin, direction, maxDistance, Vector3{}, [&](uint32_t first, uint32_t count, float& limit) {
     for (uint32_t k = first; k < first + count; ++k) {
       const Proxy& proxy = _proxies[_leafSlots[k]];
@@ -293,13 +293,12 @@ bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, flo
         case ShapeKind::Mesh: {
           // Same parameter in both spaces: the direction is mapped, not normalised.
           float reach = limit;
-          uint32_t triangle;
-          if (shape.mesh->Raycast(shape.toLocal.Point(origin), shape.toLocal.Vector(direction), reach, triangle)) {
+          MeshRayHit meshHit;
+          if (shape.mesh->Raycast(shape.toLocal.Point(origin), shape.toLocal.Vector(direction), reach, meshHit)) {
             limit = bestDistance = reach;
-            const Triangle& tri = shape.mesh->Triangles()[triangle];
             // The inverse transpose keeps the front side in front under mirroring.
-            bestNormal = shape.toLocal.TransposedVector(Vector3::Cross(tri.e1, tri.e2)).Normalized();
-            bestTriangle = triangle;
+            bestNormal = shape.toLocal.TransposedVector(meshHit.normal).Normalized();
+            bestTriangle = meshHit.index;
             best = &proxy;
           }
           break;
@@ -314,7 +313,7 @@ bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, flo
   hit.distance = bestDistance;
   hit.point = origin + direction * bestDistance;
   hit.normal = bestNormal;
-  hit.triangleIndex = best->shape.kind == ShapeKind::Mesh ? best->shape.mesh->Triangles()[bestTriangle].index : -1;
+  hit.triangleIndex = best->shape.kind == ShapeKind::Mesh ? bestTriangle : -1;
   return true;
 }
 
@@ -350,12 +349,11 @@ int PhysicsSystem::RaycastAll(const Vector3& origin, const Vector3& direction, f
           if (found) hit.normal = (origin + direction * t - shape.sphere.center) / shape.sphere.radius;
           break;
         case ShapeKind::Mesh: {
-          uint32_t triangle;
-          found = shape.mesh->Raycast(shape.toLocal.Point(origin), shape.toLocal.Vector(direction), t, triangle);
+          MeshRayHit meshHit;
+          found = shape.mesh->Raycast(shape.toLocal.Point(origin), shape.toLocal.Vector(direction), t, meshHit);
           if (found) {
-            const Triangle& tri = shape.mesh->Triangles()[triangle];
-            hit.normal = shape.toLocal.TransposedVector(Vector3::Cross(tri.e1, tri.e2)).Normalized();
-            hit.triangleIndex = tri.index;
+            hit.normal = shape.toLocal.TransposedVector(meshHit.normal).Normalized();
+            hit.triangleIndex = meshHit.index;
           }
           break;
         }

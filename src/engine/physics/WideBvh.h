@@ -1,14 +1,17 @@
 #pragma once
-// A four-wide bounding-volume hierarchy, collapsed from a binary one: each
-// node holds the boxes of up to four children side by side, so one ray is
-// tested against all four at once (with SSE where the processor has it).
-// Used for mesh triangles, where a ray's time goes mostly into waiting for
-// tree nodes from memory: the nodes and triangles a ray will visit next are
-// fetched ahead. (Boxes quantised to fit one cache line were tried: the
-// decoding cost more than the smaller nodes saved.)
+// A wide bounding-volume hierarchy, collapsed from a binary one: each node
+// holds the boxes of up to kWidth children side by side, so one ray is tested
+// against four of them at once (with SSE where the processor has it). Used
+// for mesh triangles, where a ray's time goes mostly into waiting for tree
+// nodes from memory: a wide node makes the path from root to leaf short, and
+// the nodes and leaves a ray will visit next are fetched ahead. A leaf
+// carries a tag from its owner, saying where its data lies. (Boxes quantised
+// to fit one cache line were tried with four children: the decoding cost more
+// than the smaller nodes saved.)
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -19,158 +22,209 @@
 
 namespace engine {
 
-/// The boxes of up to four children side by side, and their references:
-/// two cache lines per node.
+/// The boxes of up to kWidth children side by side, and their references.
 struct alignas(64) WideBvhNode {
-  float lo[3][4];
-  float hi[3][4];
+  static constexpr int kWidth = 8;
+  static_assert(kWidth % 4 == 0, "children are tested four at a time");
+  // plane[0]: the low corners of the child boxes, axis by axis; plane[1]: the high.
+  float plane[2][3][kWidth];
   // Bits 28..31: primitive count of a leaf (0 for a node); bits 0..27: the
   // first primitive or the node index. Unused lanes have NaN boxes, which no
   // ray meets, and the reference kEmpty.
-  uint32_t child[4];
-  uint32_t spare[4];
+  uint32_t child[kWidth];
+  // Of a leaf: the value its owner attached at build time.
+  uint32_t tag[kWidth];
   static constexpr uint32_t kEmpty = 0xffffffffu;
   static constexpr int kCountShift = 28;
   static constexpr uint32_t kIndexMask = (1u << kCountShift) - 1;
 };
-static_assert(sizeof(WideBvhNode) == 128, "two cache lines");
+static_assert(sizeof(WideBvhNode) == 32 * WideBvhNode::kWidth, "whole cache lines");
 
 class WideBvh {
  public:
+  /// Attaches a value to a leaf of `count` primitives from `first` (called
+  /// once per leaf, in an order that keeps neighbouring leaves together).
+  using LeafTagger = std::function<uint32_t(uint32_t first, uint32_t count)>;
+  /// Ignores the leaves it is given.
+  struct NoPrefetch {
+    void operator()(uint32_t, uint32_t) const {}
+  };
+
   /// Collapses a built binary tree (primitives stay in its leaf order).
-  void Build(const Bvh& binary);
-  bool Empty() const { return _nodes.empty(); }
+  void Build(const Bvh& binary, const LeafTagger& tagLeaf = nullptr);
+  bool Empty() const { return _nodes.empty() && _rootLeafCount == 0; }
 
   /// As Bvh::Traverse: leaves a ray (or a grown box along it) may touch,
-  /// nearest first; leaf(first, count, tMax) may lower tMax. `primitives`
-  /// (with `stride` bytes per primitive) is where the leaves' data lives, to
-  /// fetch it ahead of use; null skips that.
-  template <bool kGrown, class Leaf>
+  /// nearest first; leaf(first, count, tag, tMax) may lower tMax.
+  /// prefetch(tag, count) is told of each leaf the ray may visit soon, to
+  /// fetch its data ahead of use.
+  template <bool kGrown, class Leaf, class Prefetch = NoPrefetch>
   void Traverse(const Vector3& origin, const Vector3& direction, float tMax, const Vector3& grow, Leaf&& leaf,
-                const void* primitives = nullptr, size_t stride = 0) const;
+                Prefetch&& prefetch = {}) const;
 
   /// Leaves whose boxes overlap `box`; stops when leaf returns true.
   template <class Leaf>
   void Overlap(const Aabb& box, Leaf&& leaf) const;
 
  private:
-  uint32_t Collapse(const Bvh& binary, uint32_t node);
+  uint32_t Collapse(const Bvh& binary, uint32_t node, const LeafTagger& tagLeaf);
   std::vector<WideBvhNode, CacheLineAllocator<WideBvhNode>> _nodes;
   // A binary tree with a single leaf has no interior node to collapse.
   uint32_t _rootLeafFirst = 0;
   uint32_t _rootLeafCount = 0;
+  uint32_t _rootLeafTag = 0;
 };
 
 namespace wide_detail {
 
-// Entry distances into the four child boxes; bit i of the result is set
-// when the ray meets child i within [0, tMax].
+constexpr int kWidth = WideBvhNode::kWidth;
+
+// A ray, or a box of half size `grow` moving along it, set up for slab
+// tests: on each axis it meets the near plane (the low one when moving up the
+// axis) before the far one, so no min and max are needed to order them.
 template <bool kGrown>
-inline int Entries(const WideBvhNode& n, const Vector3& o, const Vector3& inv, float tMax, const Vector3& grow,
-                   float* entries) {
-#if defined(__SSE2__)
-  __m128 enter = _mm_setzero_ps();
-  __m128 exit = _mm_set1_ps(tMax);
-  for (int axis = 0; axis < 3; ++axis) {
-    __m128 lo = _mm_load_ps(n.lo[axis]);
-    __m128 hi = _mm_load_ps(n.hi[axis]);
-    if constexpr (kGrown) {
-      lo = _mm_sub_ps(lo, _mm_set1_ps(grow[axis]));
-      hi = _mm_add_ps(hi, _mm_set1_ps(grow[axis]));
+struct Slabs {
+  Vector3 origin;
+  Vector3 inv;
+  int near[3];      // 0 or 1, as WideBvhNode::plane
+  Vector3 nearPad;  // the grown box meets the near plane this much early
+  Slabs(const Vector3& o, const Vector3& direction, const Vector3& grow)
+      : origin(o), inv{1.0f / direction.x, 1.0f / direction.y, 1.0f / direction.z} {
+    for (int axis = 0; axis < 3; ++axis) {
+      // A direction of -0 has an inverse of -inf: it moves down.
+      near[axis] = inv[axis] < 0.0f ? 1 : 0;
+      nearPad[axis] = near[axis] ? grow[axis] : -grow[axis];
     }
-    const __m128 origin = _mm_set1_ps(o[axis]);
-    const __m128 scale = _mm_set1_ps(inv[axis]);
-    const __m128 t0 = _mm_mul_ps(_mm_sub_ps(lo, origin), scale);
-    const __m128 t1 = _mm_mul_ps(_mm_sub_ps(hi, origin), scale);
-    enter = _mm_max_ps(enter, _mm_min_ps(t0, t1));
-    exit = _mm_min_ps(exit, _mm_max_ps(t0, t1));
   }
-  // A NaN lane stays NaN through every axis (min and max return their
-  // second operand then), and fails the comparison.
-  _mm_storeu_ps(entries, enter);
-  return _mm_movemask_ps(_mm_cmple_ps(enter, exit));
+};
+
+// Entry distances into the child boxes; bit i of the result is set when the
+// ray meets child i within [0, tMax]. (Where a plane and the origin coincide
+// on an axis the ray runs along, 0 * inf gives NaN and the lane may go either
+// way: the boxes are padded, so nothing in them can be touched there.)
+template <bool kGrown>
+inline unsigned Entries(const WideBvhNode& n, const Slabs<kGrown>& ray, float tMax, float* entries) {
+#if defined(__SSE2__)
+  unsigned mask = 0;
+  for (int group = 0; group < kWidth; group += 4) {
+    __m128 enter = _mm_setzero_ps();
+    __m128 exit = _mm_set1_ps(tMax);
+    for (int axis = 0; axis < 3; ++axis) {
+      __m128 near = _mm_load_ps(n.plane[ray.near[axis]][axis] + group);
+      __m128 far = _mm_load_ps(n.plane[1 - ray.near[axis]][axis] + group);
+      if constexpr (kGrown) {
+        near = _mm_add_ps(near, _mm_set1_ps(ray.nearPad[axis]));
+        far = _mm_sub_ps(far, _mm_set1_ps(ray.nearPad[axis]));
+      }
+      const __m128 origin = _mm_set1_ps(ray.origin[axis]);
+      const __m128 scale = _mm_set1_ps(ray.inv[axis]);
+      enter = _mm_max_ps(enter, _mm_mul_ps(_mm_sub_ps(near, origin), scale));
+      exit = _mm_min_ps(exit, _mm_mul_ps(_mm_sub_ps(far, origin), scale));
+    }
+    // A NaN lane (an unused one) stays NaN through every axis (min and max
+    // return their second operand then), and fails the comparison.
+    _mm_store_ps(entries + group, enter);
+    mask |= static_cast<unsigned>(_mm_movemask_ps(_mm_cmple_ps(enter, exit))) << group;
+  }
+  return mask;
 #else
-  int mask = 0;
-  for (int i = 0; i < 4; ++i) {
+  unsigned mask = 0;
+  for (int i = 0; i < kWidth; ++i) {
     if (n.child[i] == WideBvhNode::kEmpty) continue;
     float enter = 0.0f;
     float exit = tMax;
     for (int axis = 0; axis < 3; ++axis) {
-      float lo = n.lo[axis][i];
-      float hi = n.hi[axis][i];
+      float near = n.plane[ray.near[axis]][axis][i];
+      float far = n.plane[1 - ray.near[axis]][axis][i];
       if constexpr (kGrown) {
-        lo -= grow[axis];
-        hi += grow[axis];
+        near += ray.nearPad[axis];
+        far -= ray.nearPad[axis];
       }
-      const float t0 = (lo - o[axis]) * inv[axis];
-      const float t1 = (hi - o[axis]) * inv[axis];
-      enter = std::max(enter, std::min(t0, t1));
-      exit = std::min(exit, std::max(t0, t1));
+      enter = std::max(enter, (near - ray.origin[axis]) * ray.inv[axis]);
+      exit = std::min(exit, (far - ray.origin[axis]) * ray.inv[axis]);
     }
     entries[i] = enter;
-    if (enter <= exit) mask |= 1 << i;
+    if (enter <= exit) mask |= 1u << i;
   }
   return mask;
 #endif
 }
 
+inline void PrefetchNode([[maybe_unused]] const WideBvhNode* node) {
+#if defined(__SSE2__)
+  const char* bytes = reinterpret_cast<const char*>(node);
+  for (size_t offset = 0; offset < sizeof(WideBvhNode); offset += 64) _mm_prefetch(bytes + offset, _MM_HINT_T0);
+#endif
+}
+
 }  // namespace wide_detail
 
-template <bool kGrown, class Leaf>
+template <bool kGrown, class Leaf, class Prefetch>
 void WideBvh::Traverse(const Vector3& origin, const Vector3& direction, float tMax, const Vector3& grow,
-                       Leaf&& leaf, [[maybe_unused]] const void* primitives,
-                       [[maybe_unused]] size_t stride) const {
+                       Leaf&& leaf, Prefetch&& prefetch) const {
   if (_nodes.empty()) {
-    if (_rootLeafCount > 0) leaf(_rootLeafFirst, _rootLeafCount, tMax);
+    if (_rootLeafCount > 0) leaf(_rootLeafFirst, _rootLeafCount, _rootLeafTag, tMax);
     return;
   }
-  const Vector3 inv{1.0f / direction.x, 1.0f / direction.y, 1.0f / direction.z};
+  const wide_detail::Slabs<kGrown> ray(origin, direction, grow);
   struct Entry {
-    uint32_t ref;
-    uint32_t count;  // 0: a node; otherwise a leaf of this many primitives
+    uint32_t child;  // as WideBvhNode::child
+    uint32_t tag;
     float t;
   };
-  Entry stack[4 * Bvh::kMaxDepth];
+  Entry stack[(wide_detail::kWidth - 1) * Bvh::kMaxDepth + 1];
   int top = 0;
-  stack[top++] = {0, 0, 0.0f};
   const WideBvhNode* nodes = _nodes.data();
-  while (top > 0) {
-    const Entry entry = stack[--top];
-    if (entry.t > tMax) continue;
-    if (entry.count > 0) {
-      leaf(entry.ref, entry.count, tMax);
-      continue;
+  uint32_t current = 0;
+  auto fetch = [&](const Entry& e) {
+    const uint32_t count = e.child >> WideBvhNode::kCountShift;
+    if (count == 0) {
+      wide_detail::PrefetchNode(&nodes[e.child]);
+    } else {
+      prefetch(e.tag, count);
     }
-    const WideBvhNode& node = nodes[entry.ref];
-    alignas(16) float t[4];
-    int mask = wide_detail::Entries<kGrown>(node, origin, inv, tMax, grow, t);
-    // Push the hit children farthest first, so the nearest is taken next.
-    Entry hits[4];
-    int n = 0;
-    while (mask) {
-      const int i = __builtin_ctz(static_cast<unsigned>(mask));
+  };
+  for (;;) {
+    const WideBvhNode& node = nodes[current];
+    alignas(16) float t[wide_detail::kWidth];
+    unsigned mask = wide_detail::Entries<kGrown>(node, ray, tMax, t);
+    Entry next;
+    if (mask) {
+      // Go on with the nearest hit child; push the others farthest first, so
+      // that the nearer come off the stack first. Incoherent rays miss the
+      // cache on most nodes, so each child is asked for as soon as it is known.
+      int i = __builtin_ctz(mask);
       mask &= mask - 1;
-      Entry e{node.child[i] & WideBvhNode::kIndexMask, node.child[i] >> WideBvhNode::kCountShift, t[i]};
-#if defined(__SSE2__)
-      // Incoherent rays miss the cache on most nodes: ask for them early.
-      if (e.count == 0) {
-        _mm_prefetch(reinterpret_cast<const char*>(&nodes[e.ref]), _MM_HINT_T0);
-        _mm_prefetch(reinterpret_cast<const char*>(&nodes[e.ref]) + 64, _MM_HINT_T0);
-      } else if (primitives) {
-        const char* first = static_cast<const char*>(primitives) + e.ref * stride;
-        for (size_t offset = 0; offset < e.count * stride; offset += 64) {
-          _mm_prefetch(first + offset, _MM_HINT_T0);
+      next = {node.child[i], node.tag[i], t[i]};
+      fetch(next);
+      const int base = top;
+      while (mask) {
+        i = __builtin_ctz(mask);
+        mask &= mask - 1;
+        Entry e{node.child[i], node.tag[i], t[i]};
+        fetch(e);
+        if (e.t < next.t) std::swap(e, next);
+        int at = top++;
+        while (at > base && stack[at - 1].t < e.t) {
+          stack[at] = stack[at - 1];
+          --at;
         }
+        stack[at] = e;
       }
-#endif
-      int at = n++;
-      while (at > 0 && hits[at - 1].t < e.t) {
-        hits[at] = hits[at - 1];
-        --at;
-      }
-      hits[at] = e;
+    } else {
+      do {
+        if (top == 0) return;
+        next = stack[--top];
+      } while (next.t > tMax);
     }
-    for (int i = 0; i < n; ++i) stack[top++] = hits[i];
+    while (next.child >> WideBvhNode::kCountShift) {
+      leaf(next.child & WideBvhNode::kIndexMask, next.child >> WideBvhNode::kCountShift, next.tag, tMax);
+      do {
+        if (top == 0) return;
+        next = stack[--top];
+      } while (next.t > tMax);
+    }
+    current = next.child;
   }
 }
 
@@ -180,17 +234,17 @@ void WideBvh::Overlap(const Aabb& box, Leaf&& leaf) const {
     if (_rootLeafCount > 0) leaf(_rootLeafFirst, _rootLeafCount);
     return;
   }
-  uint32_t stack[4 * Bvh::kMaxDepth];
+  uint32_t stack[(wide_detail::kWidth - 1) * Bvh::kMaxDepth + 1];
   int top = 0;
   stack[top++] = 0;
   while (top > 0) {
     const WideBvhNode& node = _nodes[stack[--top]];
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < wide_detail::kWidth; ++i) {
       const uint32_t child = node.child[i];
       if (child == WideBvhNode::kEmpty) continue;
       bool overlaps = true;
       for (int axis = 0; axis < 3 && overlaps; ++axis) {
-        overlaps = box.lo[axis] <= node.hi[axis][i] && box.hi[axis] >= node.lo[axis][i];
+        overlaps = box.lo[axis] <= node.plane[1][axis][i] && box.hi[axis] >= node.plane[0][axis][i];
       }
       if (!overlaps) continue;
       const uint32_t count = child >> WideBvhNode::kCountShift;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -83,6 +84,71 @@ TEST_F(MeshTest, TreeAgreesWithBruteForceAndFacesOutward) {
     EXPECT_LT(platform::Vector3::Dot(hit.normal, direction), 0.0f) << "the normal faces the ray";
   }
   EXPECT_GT(hits, 500);
+}
+
+// A bumpy cone cap of `count` triangles around an apex: shared edges, a
+// shared vertex and box planes through vertices, for leaves of every fill.
+platform::Mesh& Fan(int count) {
+  auto& mesh = platform::Mesh::Create("fan");
+  std::vector<Vector3> v{{0, 0, -0.5f}};
+  std::vector<int32_t> t;
+  for (int i = 0; i <= count; ++i) {
+    const float a = 2 * platform::Mathf::PI * i / count;
+    v.push_back({std::cos(a), std::sin(a), 0.25f * (i % 3)});
+  }
+  for (int i = 1; i <= count; ++i) t.insert(t.end(), {0, i, i + 1});
+  mesh.SetVertices(v);
+  mesh.SetTriangles(t);
+  return mesh;
+}
+
+TEST_F(MeshTest, TreeHitsAreTheOneByOneTestsAtEdgesVerticesAndAlongAxes) {
+  const float nz = -0.0f;
+  // Directions with zero components of both signs take the slab tests' edge cases.
+  const Vector3 directions[] = {{0, 0, 1}, {nz, nz, 1}, {0.3f, -0.2f, 1}, {nz, 0.5f, 1}, {0, 0, -1}, {1, 0, 0}};
+  for (int count : {1, 2, 3, 4, 5, 7, 8, 9, 13, 40}) {
+    SCOPED_TRACE(count);
+    const auto tree = engine::MeshBvh::Build(Fan(count));
+    const auto& triangles = tree->Triangles();
+    ASSERT_EQ(triangles.size(), static_cast<size_t>(count));
+    // Aim at every vertex, edge midpoint and centre.
+    std::vector<Vector3> targets;
+    for (const engine::Triangle& tri : triangles) {
+      const Vector3 b = tri.v0 + tri.e1, c = tri.v0 + tri.e2;
+      targets.insert(targets.end(), {tri.v0, b, c, (tri.v0 + b) * 0.5f, (b + c) * 0.5f, (tri.v0 + c) * 0.5f,
+                                     (tri.v0 + b + c) / 3.0f});
+    }
+    int hits = 0;
+    for (const Vector3& target : targets) {
+      for (const Vector3& direction : directions) {
+        const Vector3 origin = target - direction * 2.0f;
+        for (float reach : {100.0f, 2.0f, 1.5f}) {
+          float best = reach;
+          bool expected = false;
+          for (const engine::Triangle& tri : triangles) {
+            float t;
+            if (engine::RayTriangleFront(origin, direction, tri, best, t)) best = t, expected = true;
+          }
+          float distance = reach;
+          engine::MeshRayHit hit;
+          ASSERT_EQ(tree->Raycast(origin, direction, distance, hit), expected);
+          if (!expected) continue;
+          ++hits;
+          EXPECT_EQ(distance, best) << "the same number as the one-by-one test";
+          // On a shared edge either triangle may be reported, as long as it
+          // is hit at exactly that distance.
+          ASSERT_GE(hit.index, 0);
+          ASSERT_LT(hit.index, count);
+          const auto it = std::find_if(triangles.begin(), triangles.end(),
+                                       [&](const engine::Triangle& tri) { return tri.index == hit.index; });
+          float t;
+          EXPECT_TRUE(engine::RayTriangleFront(origin, direction, *it, reach, t) && t == best);
+          EXPECT_EQ(hit.normal, Vector3::Cross(it->e1, it->e2));
+        }
+      }
+    }
+    EXPECT_GT(hits, count * 7);
+  }
 }
 
 TEST_F(MeshTest, TreeIsSharedPerVersionAndRebuiltOnChange) {
