@@ -8,4 +8,9 @@ preset="${1:-release}"
 scripts/bootstrap.sh
 cmake --preset "$preset"
 cmake --build --preset "$preset"
-ctest --preset "$preset"
+# Without a display the window tests would skip: give them a virtual one.
+if [[ -z "${DISPLAY:-}" ]] && command -v xvfb-run >/dev/null; then
+  xvfb-run -a ctest --preset "$preset"
+else
+  ctest --preset "$preset"
+fi
