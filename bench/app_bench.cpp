@@ -32,7 +32,8 @@ std::optional<Gl> MakeGl(benchmark::State& state) {
     Gl gl;
     gl.context = engine::EglHeadlessContext::Create();
     gl.device = std::make_unique<engine::GlDevice>(*gl.context);
-    gl.renderer = std::make_unique<engine::RenderSystem>(*gl.device, engine::RenderSettings{.depthOfFieldStrength = 0.8f});
+    gl.renderer =
+        std::make_unique<engine::RenderSystem>(*gl.device, engine::RenderSettings{.depthOfFieldStrength = 0.8f});
     return gl;
   } catch (const std::exception& error) {
     state.SkipWithError(error.what());

@@ -74,7 +74,10 @@ int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
       "play", "Plays in a resizable window. Mouse: drag to turn, wheel to zoom, click to tap; Ctrl+drag pinches "
               "(two touches mirrored about the centre); touches, arrows and Alt keys reach the game.");
   playCommand->add_option("LEVEL", play.level, "Level file to play (default: the first level of content/build.json, or the built-in demo without it)");
-  playCommand->add_option("--record", play.record, "Writes each frame's input as a replay file for `run --replay`; game time then advances 1/60 s a frame, as the replay will")
+  playCommand
+      ->add_option("--record", play.record,
+                   "Writes each frame's input as a replay file for `run --replay`; game time then advances 1/60 s a "
+                   "frame, as the replay will")
       ->type_name("FILE");
   playCommand->add_option("--mode", play.mode, std::string("Overrides the camera-movement mode: ") + kModes)
       ->type_name("MODE");

@@ -244,7 +244,8 @@ void RenderSystem::DepthOfField(Camera& camera, const Frame& frame, const GlTarg
   const float radius = _settings.depthOfFieldMaxRadius * static_cast<float>(height);
   // The blur of a lens goes as one over its f-number; a bad one draws sharp.
   const float fNumber = camera.Aperture();
-  const float strength = fNumber > 0.0f && std::isfinite(fNumber) ? _settings.depthOfFieldStrength * 5.6f / fNumber : 0.0f;
+  const float strength =
+      fNumber > 0.0f && std::isfinite(fNumber) ? _settings.depthOfFieldStrength * 5.6f / fNumber : 0.0f;
   auto setParameters = [&](GlProgram& program) {
     glUniform4f(program.Location("u_Lens"), camera.NearClipPlane(), camera.FarClipPlane(),
                 std::max(camera.FocusDistance(), 1e-3f), strength);
