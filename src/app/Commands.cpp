@@ -40,6 +40,16 @@ std::optional<Mode> ParseMode(const std::string& name) {
   throw InputError("--mode: unknown camera-movement mode \"" + name + "\" (one of " + names + ")");
 }
 
+// What both commands play: the level, or without one the build file's first,
+// in the level's own mode unless --mode overrides it.
+SessionSettings SettingsFor(const std::string& level, const std::string& mode) {
+  SessionSettings settings;
+  settings.level = level;
+  if (level.empty()) settings.build = DefaultBuildFile();
+  settings.mode = ParseMode(mode);
+  return settings;
+}
+
 void CheckSize(int width, int height) {
   if (width < 16 || height < 16 || width > 8192 || height > 8192) {
     throw InputError("--size: " + std::to_string(width) + "x" + std::to_string(height) +
@@ -80,11 +90,9 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err)
   try {
     CheckSize(options.width, options.height);
     CheckFrames(options.frames);
-    SessionSettings settings{.level = options.level,
-                             .build = options.level.empty() ? DefaultBuildFile() : std::string(),
-                             .mode = ParseMode(options.mode),
-                             .echoLog = options.verbose,
-                             .seed = kRepeatableSeed};
+    SessionSettings settings = SettingsFor(options.level, options.mode);
+    settings.echoLog = options.verbose;
+    settings.seed = kRepeatableSeed;
     if (!options.replay.empty() && options.autoplay) throw InputError("--replay and --autoplay exclude each other");
     if (!options.replay.empty()) ReplayReader::Check(options.replay);
     std::optional<TraceWriter> trace;
@@ -159,11 +167,10 @@ int PlayInWindow(const PlayOptions& options, std::ostream& out, std::ostream& er
   try {
     CheckSize(options.width, options.height);
     CheckFrames(options.frames);
-    SessionSettings settings{.level = options.level,
-                             .build = options.level.empty() ? DefaultBuildFile() : std::string(),
-                             .mode = ParseMode(options.mode),
-                             .echoLog = true,
-                             .seed = options.record.empty() ? std::nullopt : std::optional(kRepeatableSeed)};
+    SessionSettings settings = SettingsFor(options.level, options.mode);
+    settings.echoLog = true;
+    // A recording repeats in `run --replay`, which takes the same seed.
+    if (!options.record.empty()) settings.seed = kRepeatableSeed;
 
     std::unique_ptr<engine::SdlWindow> window;
     std::unique_ptr<engine::GlDevice> device;
