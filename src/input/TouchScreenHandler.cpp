@@ -46,6 +46,10 @@ void TouchScreenHandler::OnFrame() {
         SetCurrentState(State::Pinching);
       } else if (held) {
         SetCurrentState(State::Touching);
+      } else {
+        // Let go within a frame of the press (a quick tap, a touch pad's tap-to-click):
+        // the touch ends here as it would from Touching, so the tap is not lost.
+        SetCurrentState(State::TouchEnded);
       }
       break;
     case State::Touching:

@@ -69,6 +69,22 @@ TEST_F(PlayScreen, ATapUsesTheCameraOfTheHalfWhereItBegan) {
   EXPECT_EQ(manager->DifferentParts().size(), 2u);
 }
 
+// A press let go in the very next frame (a touch pad's tap-to-click, a quick
+// finger at a low frame rate) is a tap; the next tap starts afresh and does
+// not drag the rig from the first one's point.
+TEST_F(PlayScreen, AQuickTapFindsADifferenceAndTheNextTapDoesNotMoveTheRig) {
+  const Vector3 rigStart = rig->GetTransform().Position();
+  input.Press(OnScreen(Camera1(), onlyCam1->GetTransform().Position()));
+  Frames(1);
+  input.Release();
+  Frames(20 + 181);
+  EXPECT_EQ(onlyCam1->GetSceneObject().Layer(), Layer("Default"));
+  TapAndResolve(OnScreen(Camera2(), onlyCam2->GetTransform().Position()));
+  EXPECT_EQ(onlyCam2->GetSceneObject().Layer(), Layer("Hidden"));
+  EXPECT_EQ(manager->DifferentParts().size(), 1u);
+  EXPECT_EQ(rig->GetTransform().Position(), rigStart);
+}
+
 struct WheelCase {
   const char* name;
   Mode mode;

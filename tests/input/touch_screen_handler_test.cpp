@@ -187,15 +187,40 @@ TEST_F(Gestures, ThreeTouchesAreNoPinch) {
   EXPECT_EQ(Take(), (Log{"pinch started 1,2", "started 10,10"}));
 }
 
-TEST_F(Gestures, ATouchThatLetsGoAtOnceWaitsInTouchStarted) {
-  input.Press({100, 100, 0});
-  Frames();
-  input.Release();
-  Frames(3);
-  EXPECT_EQ(handler.Current(), State::TouchStarted);
-  PressAt(300, 300);  // no new start: on to touching
-  ReleaseAt(110, 100);  // measured against the first press
-  EXPECT_EQ(Take(), (Log{"started 100,100", "touching 300,300", "tap 110,100", "  from 100,100", "ended 110,100"}));
+TEST_F(Gestures, ATouchThatLetsGoAtOnceIsATapAndTheNextPressStartsAfresh) {
+  for (const bool drag : {false, true}) {
+    SCOPED_TRACE(drag);
+    handler.UseDrag(drag);
+    platform::InputState quick;  // pressed and let go within one frame
+    quick.pointerPosition = {100, 100, 0};
+    quick.pointerWentDown = true;
+    quick.pointerWentUp = true;
+    input.SetExactFrame(quick);
+    Frames();
+    EXPECT_EQ(Take(), (Log{"started 100,100"}));
+    input.MoveTo({105, 100, 0});
+    Frames();  // released: the touch ends as a tap
+    if (drag) {
+      EXPECT_EQ(handler.Current(), State::TouchAndDragStandby);
+      Frames(1, 0.5);
+      EXPECT_EQ(Take(), (Log{"tap 105,100", "  from 100,100"}));
+    } else {
+      EXPECT_EQ(Take(), (Log{"tap 105,100", "  from 100,100", "ended 105,100"}));
+    }
+    EXPECT_EQ(handler.Current(), State::Idling);
+    PressAt(300, 300);  // a fresh touch with its own start
+    ReleaseAt(300, 300);
+    const Log calls = Take();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front(), "started 300,300");
+    Frames(1, 0.5);
+    Take();
+  }
+  // Moved 20 pixels or more before the release frame: a short drag, not a tap.
+  handler.UseDrag(false);
+  PressAt(100, 100);
+  ReleaseAt(130, 100);
+  EXPECT_EQ(Take(), (Log{"started 100,100", "ended 130,100"}));
 }
 
 TEST_F(Gestures, SwitchingTouchOffDropsTheGestureWithoutCallbacks) {
