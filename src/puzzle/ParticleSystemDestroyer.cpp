@@ -38,8 +38,14 @@ void ParticleSystemDestroyer::OnCreate() {
 void ParticleSystemDestroyer::StartSchedule() {
   // Written so that a NaN bound fails the test too.
   if (!(minDuration >= 0 && maxDuration >= 0)) return;
+  // The routine sets the flag itself: a routine refused because the object is
+  // inactive never runs, and so never leaves Stop() waiting for it.
   StartRoutine(WaitDestroy());
-  _isScheduleStarted = true;
+}
+
+void ParticleSystemDestroyer::OnDisable() {
+  // Deactivation ends the wait routine; Stop() must then destroy at once.
+  if (!GetSceneObject().ActiveInHierarchy()) _isScheduleStarted = false;
 }
 
 void ParticleSystemDestroyer::Stop() {
@@ -51,6 +57,7 @@ void ParticleSystemDestroyer::Stop() {
 }
 
 platform::Routine ParticleSystemDestroyer::WaitDestroy() {
+  _isScheduleStarted = true;
   const float stopTime =
       platform::Time::SinceStart() +
       (_isDestoryOnMaxLifetime ? m_MaxLifetime : platform::Random::Range(minDuration, maxDuration));

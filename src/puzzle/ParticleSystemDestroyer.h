@@ -21,12 +21,14 @@ class ParticleSystemDestroyer final : public platform::Component {
 
   /// Starts the wait, unless a bound is negative or not a number.
   void StartSchedule();
-  /// Ends the wait at its next check, or destroys at once when none runs.
+  /// Ends the wait at its next check, or destroys at once when none runs
+  /// (never started, or ended by deactivating the object).
   void Stop();
 
  protected:
   void OnCreate() override;
   void OnBeforeFirstFrame() override { StartSchedule(); }
+  void OnDisable() override;
 
  private:
   platform::Routine WaitDestroy();

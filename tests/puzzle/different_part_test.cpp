@@ -205,4 +205,25 @@ TEST_F(Destroyer, ANegativeBoundSchedulesNothingAndStopDestroysAtOnce) {
   EXPECT_FALSE(object);  // no particles: nothing to wait for
 }
 
+// A wait that never ran, or that deactivation ended, leaves nothing for Stop()
+// to wait for: it stops the emission at once.
+TEST_F(Destroyer, StopWithoutARunningWaitStopsTheEffectAtOnce) {
+  for (const bool restartedWhileInactive : {false, true}) {
+    SCOPED_TRACE(restartedWhileInactive);
+    platform::ParticleSystem& system = Effect(0.5f);
+    platform::Ref<SceneObject> object(system.GetSceneObject());
+    auto& destroyer = object->AddComponent<Duoscope::ParticleSystemDestroyer>();
+    Frames(1);  // the wait starts before the first frame
+    object->SetActive(false);  // and ends here
+    if (restartedWhileInactive) destroyer.StartSchedule();  // refused: the object is inactive
+    Frames(60);
+    object->SetActive(true);
+    Frames(1);
+    destroyer.Stop();
+    EXPECT_FALSE(system.IsEmitting());
+    Frames(60);
+    EXPECT_FALSE(object);
+  }
+}
+
 }  // namespace
