@@ -30,9 +30,7 @@ CLI::Option* SizeOption(CLI::App& command, std::string& size, const char* defaul
       ->type_name("WxH");
 }
 
-}  // namespace
-
-int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int ParseAndRun(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   CLI::App cli("Duoscope: a 3D spot-the-difference puzzle. Two views of one model split the screen; tap where "
                "they differ. With no LEVEL the first level of content/build.json is played (the built-in demo "
                "without it).",
@@ -44,7 +42,7 @@ int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
   std::string runSize;
   CLI::App* runCommand = cli.add_subcommand(
       "run", "Plays headless (no window) at a fixed frame time of 1/60 s, then prints a one-line summary. Exit "
-             "status: 0 done, 1 --autoplay could not finish, 2 bad input.");
+             "status: 0 done, 1 --autoplay could not finish, 2 bad input or an output that cannot be written, 3 an internal error.");
   runCommand->add_option("LEVEL", run.level, "Level file to play (default: the first level of content/build.json, or the built-in demo without it)");
   auto* replay = runCommand->add_option("--replay", run.replay, "Plays back the input of a replay file (JSON lines, "
                                                                 "as `duoscope play --record` writes)")
@@ -115,6 +113,20 @@ int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
   if (*runCommand) return RunHeadless(run, out, err);
   if (*playCommand) return PlayInWindow(play, out, err);
   return Validate(level, out, err);
+}
+
+}  // namespace
+
+int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  // Anything the commands do not expect is still one line, never an abort.
+  try {
+    return ParseAndRun(args, out, err);
+  } catch (const std::exception& error) {
+    err << "duoscope: internal error: " << error.what() << '\n';
+  } catch (...) {
+    err << "duoscope: internal error\n";
+  }
+  return kInternalErrorStatus;
 }
 
 }  // namespace app

@@ -1,14 +1,15 @@
 #include "app/Commands.h"
 
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <algorithm>
 #include <memory>
 #include <thread>
 
 #include "app/AppError.h"
 #include "app/Autoplay.h"
+#include "app/FileChecks.h"
 #include "app/LevelSupport.h"
 #include "app/MousePinchInput.h"
 #include "app/RecordingInput.h"
@@ -22,6 +23,8 @@
 #include "engine/window/SdlInput.h"
 #include "engine/window/SdlWindow.h"
 #include "platform/application.h"
+#include "platform/image.h"
+#include "platform/scene.h"
 #include "platform/screen.h"
 
 namespace app {
@@ -70,6 +73,33 @@ struct Headless {
   std::unique_ptr<engine::RenderSystem> renderer;
 };
 
+// The files a session reads, so that no output overwrites one.
+std::vector<NamedPath> InputsOf(const SessionSettings& settings, const std::string& replay) {
+  std::vector<NamedPath> inputs{{"level file", settings.level}, {"replay file", replay}, {"build file", settings.build}};
+  if (!settings.build.empty()) {
+    for (const std::string& level : platform::Scenes::BuildList()) inputs.push_back({"level file", level});
+  }
+  return inputs;
+}
+
+// Bad input, and output that cannot be written, end a command with status 2.
+template <class Command>
+int WithInputErrors(std::ostream& err, Command command) {
+  try {
+    return command();
+  } catch (const InputError& error) {
+    err << "duoscope: " << error.what() << '\n';
+  } catch (const platform::FileError& error) {
+    err << "duoscope: " << error.what() << '\n';
+  }
+  return 2;
+}
+
+void WriteScreenshot(engine::GlContext& context, platform::ReplacingFile& file) {
+  file.Write(platform::Png::Encode(context.ReadScreen()));
+  file.Commit();
+}
+
 int Summarise(Session& session, std::ostream& out) {
   const int total = session.DifferencesTotal();
   out << SummaryLine(total - session.DifferencesLeft(), total, session.World().TimeSinceStart(), session.FinishRan())
@@ -87,7 +117,7 @@ std::string SummaryLine(int found, int total, double gameTime, bool finishRan) {
 }
 
 int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err) {
-  try {
+  return WithInputErrors(err, [&] {
     CheckSize(options.width, options.height);
     CheckFrames(options.frames);
     SessionSettings settings = SettingsFor(options.level, options.mode);
@@ -95,12 +125,27 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err)
     settings.seed = kRepeatableSeed;
     if (!options.replay.empty() && options.autoplay) throw InputError("--replay and --autoplay exclude each other");
     if (!options.replay.empty()) ReplayReader::Check(options.replay);
+    platform::Screen::SetSize(options.width, options.height);
+
+    Headless gl;  // made below; declared first, so that the scene goes before it
+    // Reads the level or the build file: every input is known before an output opens.
+    Session session(settings);
+    CheckOutputs({{"--trace", options.trace}, {"--record", options.record}, {"--screenshot", options.screenshot}},
+                 InputsOf(settings, options.replay));
+    // Opened now, so that a folder that is not there fails before the run, not after it.
+    std::optional<platform::ReplacingFile> screenshot;
+    if (!options.screenshot.empty()) screenshot.emplace(options.screenshot);
     std::optional<TraceWriter> trace;
     if (!options.trace.empty()) trace.emplace(options.trace);
-
-    platform::Screen::SetSize(options.width, options.height);
-    Headless gl;
-    if (!options.screenshot.empty()) {
+    engine::ScriptedInput scripted;
+    std::optional<RecordingInput> recording;
+    if (!options.record.empty()) {
+      recording.emplace(scripted, options.record);
+      session.SetInput(&*recording);
+    } else {
+      session.SetInput(&scripted);
+    }
+    if (screenshot) {
       try {
         gl.context = engine::EglHeadlessContext::Create();
         gl.device = std::make_unique<engine::GlDevice>(*gl.context);
@@ -109,16 +154,6 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err)
         err << "duoscope: cannot draw headless: " << error.what() << '\n';
         return 1;
       }
-    }
-
-    Session session(settings);
-    engine::ScriptedInput scripted;
-    std::optional<RecordingInput> recording;
-    if (!options.record.empty()) {
-      recording.emplace(scripted, options.record);
-      session.SetInput(&*recording);
-    } else {
-      session.SetInput(&scripted);
     }
     std::optional<ReplayReader> replay;
     if (!options.replay.empty()) replay.emplace(options.replay);
@@ -146,10 +181,12 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err)
       session.Step(kFixedFrame);
       if (trace) trace->Write(session);
     }
-    if (gl.renderer) {
+    if (trace) trace->Commit();
+    if (recording) recording->Commit();
+    if (screenshot) {
       // Only the last frame is written, so only it is drawn.
       gl.renderer->DrawFrame();
-      gl.context->SaveScreenshot(options.screenshot);
+      WriteScreenshot(*gl.context, *screenshot);
     }
     Summarise(session, out);
     if (autoplay && !autoplay->Finished()) {
@@ -157,14 +194,11 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err)
       return 1;
     }
     return 0;
-  } catch (const InputError& error) {
-    err << "duoscope: " << error.what() << '\n';
-    return 2;
-  }
+  });
 }
 
 int PlayInWindow(const PlayOptions& options, std::ostream& out, std::ostream& err) {
-  try {
+  return WithInputErrors(err, [&] {
     CheckSize(options.width, options.height);
     CheckFrames(options.frames);
     SessionSettings settings = SettingsFor(options.level, options.mode);
@@ -172,8 +206,14 @@ int PlayInWindow(const PlayOptions& options, std::ostream& out, std::ostream& er
     // A recording repeats in `run --replay`, which takes the same seed.
     if (!options.record.empty()) settings.seed = kRepeatableSeed;
 
+    // Made below; declared first, so that the scene goes before them.
     std::unique_ptr<engine::SdlWindow> window;
     std::unique_ptr<engine::GlDevice> device;
+    std::unique_ptr<engine::RenderSystem> renderer;
+    Session session(settings);
+    CheckOutputs({{"--record", options.record}, {"--screenshot", options.screenshot}}, InputsOf(settings, ""));
+    std::optional<platform::ReplacingFile> screenshot;
+    if (!options.screenshot.empty()) screenshot.emplace(options.screenshot);
     try {
       window = engine::SdlWindow::Create({.width = options.width, .height = options.height, .vsync = true});
       device = std::make_unique<engine::GlDevice>(*window);
@@ -181,9 +221,8 @@ int PlayInWindow(const PlayOptions& options, std::ostream& out, std::ostream& er
       err << "duoscope: cannot open a window: " << error.what() << '\n';
       return 1;
     }
-    engine::RenderSystem renderer(*device, kRenderSettings);
-    Session session(settings);
-    session.World().AddSystem(renderer);
+    renderer = std::make_unique<engine::RenderSystem>(*device, kRenderSettings);
+    session.World().AddSystem(*renderer);
 
     engine::SdlInput sdl(window.get());
     MousePinchInput pinch(sdl);
@@ -204,7 +243,7 @@ int PlayInWindow(const PlayOptions& options, std::ostream& out, std::ostream& er
       session.Step(frame == 0 || recording ? kFixedFrame : std::min(measured, 0.1));
       if (sdl.QuitRequested() || window->CloseRequested()) break;
       const bool lastFrame = options.frames && frame + 1 == *options.frames;
-      if (lastFrame && !options.screenshot.empty()) window->SaveScreenshot(options.screenshot);
+      if (lastFrame && screenshot) WriteScreenshot(*window, *screenshot);
       window->Present();
       // Honour the target frame rate when the display does not pace us.
       const int rate = platform::Application::TargetFrameRate();
@@ -215,22 +254,15 @@ int PlayInWindow(const PlayOptions& options, std::ostream& out, std::ostream& er
         next = Clock::now();
       }
     }
-    session.World().RemoveSystem(renderer);
+    session.World().RemoveSystem(*renderer);
+    if (recording) recording->Commit();
     Summarise(session, out);
     return 0;
-  } catch (const InputError& error) {
-    err << "duoscope: " << error.what() << '\n';
-    return 2;
-  }
+  });
 }
 
 int Validate(const std::string& level, std::ostream& out, std::ostream& err) {
-  try {
-    return ValidateLevelFile(level, out, err);
-  } catch (const InputError& error) {
-    err << "duoscope: " << error.what() << '\n';
-    return 2;
-  }
+  return WithInputErrors(err, [&] { return ValidateLevelFile(level, out, err); });
 }
 
 }  // namespace app

@@ -1,7 +1,9 @@
 #pragma once
 // The program's commands, apart from their command line (Cli.cpp), so that
 // tests can run them. Each returns the exit status: 0 done, 1 the job could
-// not be done (autoplay did not finish, no graphics), 2 bad input.
+// not be done (autoplay did not finish, no graphics), 2 bad input or an
+// output that cannot be written; Main gives kInternalErrorStatus for anything
+// unexpected.
 
 #include <optional>
 #include <ostream>
@@ -36,6 +38,7 @@ struct PlayOptions {
 };
 
 inline constexpr long kDefaultFrames = 120;
+inline constexpr int kInternalErrorStatus = 3;
 /// Autoplay's limit when no frame count is given: ten minutes of game time.
 inline constexpr long kAutoplayFrameLimit = 36'000;
 inline constexpr long kMaxFrames = 100'000'000;

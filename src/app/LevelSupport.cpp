@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/AppError.h"
+#include "app/FileChecks.h"
 #include "app/GameComponentTypes.h"
 #include "app/Session.h"
 #include "camera/CameraHolder.h"
@@ -18,11 +19,6 @@
 
 namespace app {
 namespace {
-
-void RequireFile(const std::string& level) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(level, error)) throw InputError(level + ": no such level file");
-}
 
 void RegisterTypes() {
   engine::RegisterEngineComponentTypes();
@@ -153,14 +149,14 @@ engine::World::SceneBuilder BuildSceneBuilderFor(const std::string& build) {
 bool LevelsAvailable() { return true; }
 
 engine::World::SceneBuilder LevelSceneBuilderFor(const std::string& level) {
-  RequireFile(level);
+  RequireRegularFile(level, "level file");
   RegisterTypes();
   platform::Scenes::SetBuildList({level});
   return Guarded(engine::LevelSceneBuilder());
 }
 
 int ValidateLevelFile(const std::string& level, std::ostream& out, std::ostream& err) {
-  RequireFile(level);
+  RequireRegularFile(level, "level file");
   RegisterTypes();
   platform::Layers::ResetToDefaults();
   engine::World world;  // levels build their objects aside, in a world of their own

@@ -3,11 +3,15 @@
 #include <stdexcept>
 
 #include "app/AppError.h"
+#include "app/FileChecks.h"
 #include "app/ReplayFormat.h"
 
 namespace app {
 
-ReplayReader::ReplayReader(std::string path) : _path(std::move(path)), _file(_path, std::ios::binary) {
+ReplayReader::ReplayReader(std::string path) : _path(std::move(path)) {
+  // Before opening: a FIFO would block, and a folder read as an empty file.
+  RequireRegularFile(_path, "replay file");
+  _file.open(_path, std::ios::binary);
   if (!_file) throw InputError(_path + ": cannot open the replay file");
 }
 

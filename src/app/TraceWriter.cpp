@@ -1,17 +1,18 @@
 #include "app/TraceWriter.h"
 
-#include "app/AppError.h"
 #include "app/JsonValue.h"
 #include "platform/layers.h"
 #include "platform/time.h"
 
 namespace app {
 
-TraceWriter::TraceWriter(const std::string& path) : _file(path, std::ios::binary | std::ios::trunc) {
-  if (!_file) throw InputError(path + ": cannot write the trace file");
-}
+TraceWriter::TraceWriter(const std::string& path) : _file(path) {}
 
-void TraceWriter::Write(Session& session) { _file << Line(session) << '\n'; }
+void TraceWriter::Write(Session& session) {
+  std::string line = Line(session);
+  line += '\n';
+  _file.Write(line);
+}
 
 std::string TraceWriter::Line(Session& session) {
   std::string out = "{\"frame\":" + std::to_string(session.World().FrameCount());

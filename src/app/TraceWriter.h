@@ -6,25 +6,28 @@
 //    "log":["..."],"parts":[{"path":"House/Chimney","layer":"Cam1"},...],"differencesLeft":5,
 //    "rig":{"position":[0,2.6,-8.5],"cameraZoom":0.45},"camera2Viewport":[0,0,1,0.5],"touchEnabled":true}
 
-#include <fstream>
 #include <string>
 
 #include "app/Session.h"
+#include "platform/image.h"
 
 namespace app {
 
 class TraceWriter {
  public:
-  /// Throws InputError when `path` cannot be written.
+  /// The file appears under `path` only at Commit(); throws platform::FileError
+  /// when it cannot be written.
   explicit TraceWriter(const std::string& path);
 
   /// Writes the session's current frame.
   void Write(Session& session);
+  /// Puts the whole trace in place.
+  void Commit() { _file.Commit(); }
   /// The line Write would write.
   static std::string Line(Session& session);
 
  private:
-  std::ofstream _file;
+  platform::ReplacingFile _file;
 };
 
 }  // namespace app

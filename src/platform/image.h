@@ -13,9 +13,11 @@
 // helpers are main thread only, like every engine object.
 
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/render/texture.h"
@@ -79,10 +81,37 @@ class Png {
 
 /// Every byte of a file. Throws FileError when it cannot be opened or read.
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
-/// Replaces the whole file with `bytes`: writes a temporary file in the same
-/// folder, then renames it over `path`, so a failed write (FileError) leaves
-/// any earlier file intact. The folder must exist.
+/// Replaces the whole file with `bytes` through a ReplacingFile, so a failed
+/// write (FileError) leaves any earlier file intact. The folder must exist.
 void WriteFileBytes(const std::string& path, std::span<const uint8_t> bytes);
+
+/// A file written whole or not at all, for output that is written as it is
+/// made (traces, recordings): the bytes go to a temporary file in the same
+/// folder, which Commit() renames over `path` (through a link, over the file
+/// it names). Destroyed without Commit(), it removes the temporary file and
+/// leaves any earlier file intact. Every failure throws FileError naming `path`.
+class ReplacingFile {
+ public:
+  /// Refuses a folder, a device or a FIFO in the way, or a missing folder.
+  explicit ReplacingFile(const std::string& path);
+  ~ReplacingFile();
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  /// Appends `bytes`; a write error (a full disk) is reported here or by Commit().
+  void Write(std::span<const uint8_t> bytes);
+  void Write(std::string_view text);
+  /// Writes out what is buffered and puts the file in place; once only.
+  void Commit();
+
+ private:
+  [[noreturn]] void Fail(const std::string& reason);
+
+  std::string _path;
+  std::string _target;
+  std::string _temporary;
+  std::FILE* _file = nullptr;
+};
 
 /// Decodes a PNG file (ReadFileBytes, then Png::Decode).
 RgbaImage ReadPngFile(const std::string& path, const ImageLimits& limits = ImageLimits::ForDevice());

@@ -10,41 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "app/Cli.h"
+#include "Program.h"
 #include "app/JsonValue.h"
-#include "platform/screen.h"
 
 namespace {
 
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
+using Result = testing_support::ProgramResult;
 
-Result Duoscope(std::vector<std::string> args) {
-  // With no LEVEL the program looks for content/build.json in the working
-  // folder; these tests mean the built-in demo, so they run where there is none.
-  struct InFolder {
-    std::filesystem::path previous = std::filesystem::current_path();
-    InFolder() {
-      const auto folder = std::filesystem::temp_directory_path() / "duoscope_app_test_cwd";
-      std::filesystem::create_directories(folder);
-      std::filesystem::current_path(folder);
-    }
-    ~InFolder() { std::filesystem::current_path(previous); }
-  } inScratch;
-  args.insert(args.begin(), "duoscope");
-  std::ostringstream out;
-  std::ostringstream err;
-  const int status = app::Main(args, out, err);
-  platform::Screen::ResetToDefaults();
-  return {status, out.str(), err.str()};
-}
+Result Duoscope(std::vector<std::string> args) { return testing_support::RunDuoscope(std::move(args)); }
 
-std::string Scratch(const std::string& name) {
-  return (std::filesystem::temp_directory_path() / ("duoscope_app_test_" + name)).string();
-}
+std::string Scratch(const std::string& name) { return testing_support::ScratchPath(name); }
 
 std::vector<app::JsonValue> ReadLines(const std::string& path) {
   std::ifstream file(path);
@@ -153,8 +128,8 @@ TEST(CommandLine, BadInputExitsWithTwoAndSaysWhy) {
       {{"run", "--size", "99999999999x5"}, "expected WxH"},
       {{"run", "--mode", "Sideways"}, "unknown camera-movement mode \"Sideways\""},
       {{"run", "--autoplay", "--replay", "x.jsonl"}, "excludes"},
-      {{"run", "--replay", "/nonexistent/replay.jsonl"}, "/nonexistent/replay.jsonl: cannot open"},
-      {{"run", "--trace", "/nonexistent/dir/t.jsonl"}, "/nonexistent/dir/t.jsonl: cannot write"},
+      {{"run", "--replay", "/nonexistent/replay.jsonl"}, "/nonexistent/replay.jsonl: no such replay file"},
+      {{"run", "--trace", "/nonexistent/dir/t.jsonl"}, "cannot write /nonexistent/dir/t.jsonl"},
       {{"run", "/nonexistent/level.json"}, "/nonexistent/level.json"},
       {{"validate"}, "LEVEL"},
   };

@@ -13,7 +13,21 @@
 namespace platform {
 namespace {
 
+namespace fs = std::filesystem;
+
 std::string Reason() { return std::strerror(errno); }
+
+// What stands at `path` when it is not a plain file, for messages.
+const char* KindOf(fs::file_type type) {
+  switch (type) {
+    case fs::file_type::directory: return "it is a folder";
+    case fs::file_type::block:
+    case fs::file_type::character: return "it is a device";
+    case fs::file_type::fifo: return "it is a FIFO";
+    case fs::file_type::socket: return "it is a socket";
+    default: return "it is not a regular file";
+  }
+}
 
 }  // namespace
 
@@ -33,32 +47,73 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path) {
   return bytes;
 }
 
-void WriteFileBytes(const std::string& path, std::span<const uint8_t> bytes) {
-  namespace fs = std::filesystem;
-  const fs::path target(path);
+ReplacingFile::ReplacingFile(const std::string& path) : _path(path) {
+  std::error_code error;
+  fs::path target(path);
+  const fs::file_status status = fs::status(target, error);
+  if (fs::exists(status)) {
+    // Renaming over a folder, a device or a FIFO would destroy it, or fail late.
+    if (!fs::is_regular_file(status)) Fail(KindOf(status.type()));
+    // Through a link, the file it names is replaced and the link kept.
+    if (fs::is_symlink(fs::symlink_status(target, error))) target = fs::canonical(target, error);
+  }
+  const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  if (!fs::is_directory(folder, error)) Fail("the folder " + folder.string() + " does not exist");
+  _target = target.string();
   // A unique name beside the target: rename is atomic only within one file system.
   static std::mt19937_64 names{std::random_device{}()};
-  const fs::path temporary = target.parent_path() / (target.filename().string() + ".tmp" + std::to_string(names()));
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    if (!file) throw FileError("cannot write " + path + ": " + Reason());
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    file.flush();
-    if (!file) {
-      const std::string reason = Reason();
-      file.close();
-      std::error_code ignored;
-      fs::remove(temporary, ignored);
-      throw FileError("cannot write " + path + ": " + reason);
-    }
+  _temporary = (folder / (target.filename().string() + ".tmp" + std::to_string(names()))).string();
+  _file = std::fopen(_temporary.c_str(), "wbx");
+  if (!_file) Fail(Reason());
+}
+
+ReplacingFile::~ReplacingFile() {
+  if (!_file) return;
+  std::fclose(_file);
+  std::remove(_temporary.c_str());
+}
+
+void ReplacingFile::Write(std::span<const uint8_t> bytes) {
+  if (!_file) throw FileError("cannot write " + _path + ": already closed");
+  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), _file) != bytes.size()) Fail(Reason());
+}
+
+void ReplacingFile::Write(std::string_view text) {
+  Write(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+void ReplacingFile::Commit() {
+  if (!_file) throw FileError("cannot write " + _path + ": already closed");
+  // A full disk often shows only when the last buffer goes out, or at close.
+  const bool flushed = std::fflush(_file) == 0 && std::ferror(_file) == 0;
+  const std::string reason = Reason();
+  const bool closed = std::fclose(_file) == 0;
+  _file = nullptr;
+  if (!flushed || !closed) {
+    std::remove(_temporary.c_str());
+    throw FileError("cannot write " + _path + ": " + (flushed ? Reason() : reason));
   }
   std::error_code error;
-  fs::rename(temporary, target, error);
+  fs::rename(_temporary, _target, error);
   if (error) {
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
-    throw FileError("cannot replace " + path + ": " + error.message());
+    std::remove(_temporary.c_str());
+    throw FileError("cannot replace " + _path + ": " + error.message());
   }
+}
+
+void ReplacingFile::Fail(const std::string& reason) {
+  if (_file) {
+    std::fclose(_file);
+    _file = nullptr;
+    std::remove(_temporary.c_str());
+  }
+  throw FileError("cannot write " + _path + ": " + reason);
+}
+
+void WriteFileBytes(const std::string& path, std::span<const uint8_t> bytes) {
+  ReplacingFile file(path);
+  file.Write(bytes);
+  file.Commit();
 }
 
 }  // namespace platform
