@@ -23,7 +23,10 @@ class JsonParser {
     throw std::invalid_argument("column " + std::to_string(_at + 1) + ": " + what);
   }
   void SkipSpace() {
-    while (_at < _text.size() && (_text[_at] == ' ' || _text[_at] == '\t' || _text[_at] == '\r')) ++_at;
+    // Line breaks too: a replay line never holds one, a file of settings may.
+    while (_at < _text.size() && (_text[_at] == ' ' || _text[_at] == '\t' || _text[_at] == '\r' || _text[_at] == '\n')) {
+      ++_at;
+    }
   }
   bool Take(char c) {
     SkipSpace();

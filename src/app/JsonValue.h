@@ -1,5 +1,5 @@
 #pragma once
-// A small JSON reader for one line of a replay: objects, arrays, strings,
+// A small JSON reader for a replay line or a small file of the program's: objects, arrays, strings,
 // finite numbers, booleans and null. Bounded: nesting, string and array
 // sizes are capped, so a hostile line cannot exhaust memory or the stack.
 
