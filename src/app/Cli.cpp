@@ -79,7 +79,7 @@ int ParseAndRun(const std::vector<std::string>& args, std::ostream& out, std::os
       ->type_name("FILE");
   playCommand->add_option("--mode", play.mode, std::string("Overrides the camera-movement mode: ") + kModes)
       ->type_name("MODE");
-  SizeOption(*playCommand, playSize, "540x1170");
+  SizeOption(*playCommand, playSize, "fits the display, phone proportions; F11 or Alt+Enter: fullscreen");
   playCommand->add_option("--frames", play.frames, "Closes after N frames (default: when the window is closed)")
       ->type_name("N");
   playCommand->add_option("--screenshot", play.screenshot, "With --frames: writes the last frame as a PNG file")

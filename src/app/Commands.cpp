@@ -199,7 +199,7 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err)
 
 int PlayInWindow(const PlayOptions& options, std::ostream& out, std::ostream& err) {
   return WithInputErrors(err, [&] {
-    CheckSize(options.width, options.height);
+    if (options.width != 0 || options.height != 0) CheckSize(options.width, options.height);
     CheckFrames(options.frames);
     SessionSettings settings = SettingsFor(options.level, options.mode);
     settings.echoLog = true;

@@ -30,8 +30,9 @@ struct PlayOptions {
   std::string level;
   std::string record;
   std::string mode;
-  int width = 540;
-  int height = 1170;
+  /// 0 by 0: fits the display.
+  int width = 0;
+  int height = 0;
   /// Stops after this many frames (unset: when the window closes).
   std::optional<long> frames;
   std::string screenshot;

@@ -114,6 +114,8 @@ TEST_F(ProgramFiles, AWriteThatFailsPartWayLeavesTheEarlierFile) {
   rlimit saved{};
   ::getrlimit(RLIMIT_FSIZE, &saved);
   auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+  // The GL driver's shader cache would meet the limit too, and leak on the way out.
+  ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
   for (const char* option : {"--trace", "--record", "--screenshot"}) {
     SCOPED_TRACE(option);
     const std::vector<std::string> before = Snapshot();

@@ -12,6 +12,17 @@ namespace {
 
 }  // namespace
 
+WindowSize FitToDisplay(WindowSize usable) {
+  constexpr double kAspect = 540.0 / 1170.0;
+  constexpr WindowSize kSmallest{160, 347};
+  double height = usable.height * 0.9;
+  if (height * kAspect > usable.width * 0.9) height = usable.width * 0.9 / kAspect;
+  const int h = static_cast<int>(height);
+  const int w = static_cast<int>(height * kAspect);
+  if (w < kSmallest.width || h < kSmallest.height) return kSmallest;
+  return {w, h};
+}
+
 std::unique_ptr<SdlWindow> SdlWindow::Create(const SdlWindowSettings& settings) {
   // Before SDL_Init: each touch arrives as a touch and each click as a click, never both.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -28,8 +39,14 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const SdlWindowSettings& settings) 
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  WindowSize size{settings.width, settings.height};
+  if (size.width <= 0 || size.height <= 0) {
+    SDL_Rect usable{0, 0, 540 * 10 / 9, 1170 * 10 / 9};
+    SDL_GetDisplayUsableBounds(0, &usable);  // the default stays when it fails
+    size = FitToDisplay({usable.w, usable.h});
+  }
   self->_window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   settings.width, settings.height, flags);
+                                   size.width, size.height, flags);
   if (!self->_window) Fail("SDL_CreateWindow");
   self->_context = SDL_GL_CreateContext(self->_window);
   if (!self->_context) Fail("no OpenGL 3.3 core context");
@@ -70,10 +87,25 @@ void SdlWindow::ApplySize() {
   if (metrics.dpi > 0.0f) platform::Screen::SetDpi(metrics.dpi);
 }
 
+void SdlWindow::ToggleFullscreen() {
+  const bool full = (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  ApplySize();
+}
+
 bool SdlWindow::HandleEvent(const SDL_Event& event) {
   if (event.type == SDL_QUIT) {
     _closeRequested = true;
     return true;
+  }
+  if (event.type == SDL_KEYDOWN && !event.key.repeat) {
+    const SDL_Keycode key = event.key.keysym.sym;
+    const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+    if (key == SDLK_F11 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER))) {
+      ToggleFullscreen();
+      return true;
+    }
+    return false;
   }
   if (event.type != SDL_WINDOWEVENT || event.window.windowID != SDL_GetWindowID(_window)) return false;
   switch (event.window.event) {

@@ -21,13 +21,24 @@ namespace engine {
 
 struct SdlWindowSettings {
   std::string title = "Duoscope";
-  /// Window size in screen coordinates (the drawable may be larger on HiDPI displays).
+  /// Window size in screen coordinates (the drawable may be larger on HiDPI
+  /// displays); 0 by 0 fits the display (FitToDisplay).
   int width = 540;
   int height = 1170;
   bool resizable = true;
   /// Wait for the display's refresh when presenting.
   bool vsync = true;
 };
+
+struct WindowSize {
+  int width = 0;
+  int height = 0;
+  bool operator==(const WindowSize&) const = default;
+};
+
+/// The largest window of phone proportions (540 x 1170) that takes at most
+/// 90 % of the display's usable height and width; never below 160 x 347.
+WindowSize FitToDisplay(WindowSize usable);
 
 class SdlWindow final : public GlContext {
  public:
@@ -39,7 +50,8 @@ class SdlWindow final : public GlContext {
   uint32_t ScreenFramebuffer() override { return 0; }
   void Present() override;
 
-  /// Takes a window event (size change, close); false for other events.
+  /// Takes a window event (size change, close) and the fullscreen key (F11,
+  /// or Alt+Enter); false for other events.
   bool HandleEvent(const SDL_Event& event);
   /// True once the user asked to close the window.
   bool CloseRequested() const { return _closeRequested; }
@@ -53,6 +65,7 @@ class SdlWindow final : public GlContext {
  private:
   SdlWindow() = default;
   void ApplySize();
+  void ToggleFullscreen();
   SDL_Window* _window = nullptr;
   void* _context = nullptr;
   bool _closeRequested = false;

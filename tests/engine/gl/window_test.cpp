@@ -61,6 +61,35 @@ TEST_F(Window, TheScreenFollowsTheWindow) {
   EXPECT_EQ(platform::Screen::Height(), 600);
 }
 
+TEST_F(Window, F11AndAltEnterToggleFullscreen) {
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.windowID = SDL_GetWindowID(window->Handle());
+  key.key.keysym.sym = SDLK_F11;
+  Push(key);
+  Frames();
+  EXPECT_NE(SDL_GetWindowFlags(window->Handle()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+  key.key.keysym.sym = SDLK_RETURN;
+  key.key.keysym.mod = KMOD_LALT;
+  Push(key);
+  Frames();
+  EXPECT_EQ(SDL_GetWindowFlags(window->Handle()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+}
+
+// Phone proportions, within 90 % of the usable height, or of the width on a
+// narrow display; never too small to play.
+TEST(WindowSize, FitsTheDisplay) {
+  struct Case {
+    engine::WindowSize usable;
+    engine::WindowSize fitted;
+  };
+  for (const Case c : {Case{{1920, 1040}, {432, 936}}, Case{{3840, 2120}, {880, 1908}}, Case{{400, 2000}, {360, 780}},
+                       Case{{100, 100}, {160, 347}}}) {
+    SCOPED_TRACE(std::to_string(c.usable.width) + "x" + std::to_string(c.usable.height));
+    EXPECT_EQ(engine::FitToDisplay(c.usable), c.fitted);
+  }
+}
+
 TEST_F(Window, MouseWheelAndKeysFillTheSnapshotWithYFromTheBottom) {
   const float height = static_cast<float>(platform::Screen::Height());
   SDL_Event down{};
