@@ -114,20 +114,16 @@ TEST_F(ProgramFiles, AWriteThatFailsPartWayLeavesTheEarlierFile) {
   rlimit saved{};
   ::getrlimit(RLIMIT_FSIZE, &saved);
   auto* previous = std::signal(SIGXFSZ, SIG_IGN);
-  // The GL driver's shader cache would meet the limit too, and leak on the way out.
-  ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
-  for (const char* option : {"--trace", "--record", "--screenshot"}) {
+  // A screenshot goes through the same writer (its late failure is an image
+  // file test); drawing here would bring the GL driver's own leaks into the run.
+  for (const char* option : {"--trace", "--record"}) {
     SCOPED_TRACE(option);
     const std::vector<std::string> before = Snapshot();
     rlimit small = saved;
-    small.rlim_cur = 300;  // less than any of the three files
+    small.rlim_cur = 300;  // less than either file
     ::setrlimit(RLIMIT_FSIZE, &small);
-    const auto result = RunDuoscope({"run", level, "--size", "256x256", "--frames", "200", option, old}, folder);
+    const auto result = RunDuoscope({"run", level, "--frames", "200", option, old}, folder);
     ::setrlimit(RLIMIT_FSIZE, &saved);
-    if (result.status == 1 && result.err.find("cannot draw headless") != std::string::npos &&
-        !std::getenv("DUOSCOPE_REQUIRE_GL")) {
-      continue;  // no headless GL here to make the screenshot
-    }
     EXPECT_EQ(result.status, 2) << result.err;
     EXPECT_NE(result.err.find("cannot write " + old + ": "), std::string::npos) << result.err;
     EXPECT_EQ(Snapshot(), before);
