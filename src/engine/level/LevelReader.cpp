@@ -7,6 +7,7 @@
 #include <set>
 
 #include "engine/core/Access.h"
+#include "engine/level/CheckedJson.h"
 #include "engine/level/ContentFiles.h"
 #include "engine/level/LevelPlan.h"
 #include "platform/postfx.h"
@@ -49,102 +50,6 @@ std::string Describe(const json& j) {
 }
 
 std::string Quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
-
-// >>parsing
-
-struct JsonFault {
-  std::string where;
-  std::string message;
-};
-
-std::string LineAndColumn(std::string_view text, size_t byte) {
-  size_t line = 1, column = 1;
-  for (size_t i = 0; i < byte && i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      column = 1;
-    } else {
-      ++column;
-    }
-  }
-  return "line " + std::to_string(line) + ", column " + std::to_string(column);
-}
-
-// Parses with the checks the JSON library leaves out: repeated keys (it keeps
-// the last silently) and nesting depth.
-json ParseJson(std::string_view text) {
-  struct Frame {
-    bool array = false;
-    std::set<std::string> keys;
-    std::string key;
-    size_t index = 0;
-  };
-  std::vector<Frame> frames;
-  auto where = [&] {
-    std::string path;
-    for (size_t i = 0; i + 1 < frames.size(); ++i) {
-      if (frames[i].array) {
-        path += "[" + std::to_string(frames[i].index) + "]";
-      } else {
-        path += (path.empty() ? "" : ".") + frames[i].key;
-      }
-    }
-    return path;
-  };
-  auto elementDone = [&] {
-    if (!frames.empty() && frames.back().array) ++frames.back().index;
-  };
-  json::parser_callback_t check = [&](int, json::parse_event_t event, json& parsed) {
-    switch (event) {
-      case json::parse_event_t::object_start:
-      case json::parse_event_t::array_start:
-        if (frames.size() >= static_cast<size_t>(LevelLimits::kMaxJsonDepth)) {
-          throw JsonFault{"", "nested deeper than " + std::to_string(LevelLimits::kMaxJsonDepth) + " levels"};
-        }
-        frames.push_back({event == json::parse_event_t::array_start, {}, {}, 0});
-        break;
-      case json::parse_event_t::key: {
-        Frame& frame = frames.back();
-        std::string key = parsed.get<std::string>();
-        if (!frame.keys.insert(key).second) throw JsonFault{where(), "the key " + Quoted(key) + " appears twice"};
-        frame.key = std::move(key);
-        break;
-      }
-      case json::parse_event_t::object_end:
-      case json::parse_event_t::array_end:
-        frames.pop_back();
-        elementDone();
-        break;
-      case json::parse_event_t::value: elementDone(); break;
-    }
-    return true;
-  };
-  try {
-    return json::parse(text, check);
-  } catch (const json::parse_error& error) {
-    std::string message = error.what();
-    const size_t column = message.find("column ");
-    const size_t colon = column == std::string::npos ? std::string::npos : message.find(": ", column);
-    if (colon != std::string::npos) message = message.substr(colon + 2);
-    throw JsonFault{"", "malformed JSON at " + LineAndColumn(text, error.byte == 0 ? 0 : error.byte - 1) + ": " +
-                            message};
-  } catch (const json::out_of_range& error) {
-    // A number too large for a double; the message quotes it.
-    std::string message = error.what();
-    const size_t open = message.find('\'');
-    const size_t close = open == std::string::npos ? open : message.find('\'', open + 1);
-    std::string at;
-    if (close != std::string::npos) {
-      const size_t found = text.find(message.substr(open + 1, close - open - 1));
-      if (found != std::string_view::npos) at = " at " + LineAndColumn(text, found);
-    }
-    throw JsonFault{"", "malformed JSON" + at + ": the number " +
-                            (close != std::string::npos ? message.substr(open, close - open + 1) + " " : "") +
-                            "is too large"};
-  } catch (const json::exception& error) {
-    throw JsonFault{"", std::string("malformed JSON: ") + error.what()};
-  }
-}
 
 // >>values
 
@@ -982,7 +887,7 @@ class Reader {
 void ReadLevelPlan(std::string_view text, const fs::path& contentRoot, LevelPlan& plan, Faults& faults) {
   json doc;
   try {
-    doc = ParseJson(text);
+    doc = ParseCheckedJson(text);
   } catch (const JsonFault& fault) {
     faults.Add(fault.where, fault.message);
     return;
@@ -1001,7 +906,7 @@ std::vector<std::string> ReadBuildFile(const std::string& path) {
   }
   json doc;
   try {
-    doc = ParseJson(text);
+    doc = ParseCheckedJson(text);
   } catch (const JsonFault& fault) {
     fail(fault.where, fault.message);
   }
