@@ -9,6 +9,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "engine/level/CheckedJson.h"
 #include "engine/level/ContentFiles.h"
 #include "engine/level/GltfModel.h"
 #include "engine/level/Level.h"
@@ -59,9 +60,7 @@ std::string_view JsonPart(const std::string& bytes, bool binary) {
 
 // External files a model names: each must stay in the content folder. Image
 // paths are returned by image index (empty for embedded images).
-std::vector<fs::path> CheckUris(std::string_view json, const fs::path& root, const fs::path& folder) {
-  nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) Throw("", "not valid glTF JSON");
+std::vector<fs::path> CheckUris(const nlohmann::json& doc, const fs::path& root, const fs::path& folder) {
   std::vector<fs::path> images;
   for (const char* section : {"buffers", "images"}) {
     auto it = doc.find(section);
@@ -86,6 +85,20 @@ std::vector<fs::path> CheckUris(std::string_view json, const fs::path& root, con
     }
   }
   return images;
+}
+
+// What the glTF library would take on trust, checked on the JSON first: its
+// shape (the library recurses into nested values, so depth is bounded here)
+// and external files. Returns the image paths by index.
+std::vector<fs::path> CheckJson(std::string_view text, const fs::path& root, const fs::path& folder) {
+  nlohmann::json doc;
+  try {
+    doc = ParseCheckedJson(text);
+  } catch (const JsonFault& fault) {
+    Throw(fault.where, fault.message);
+  }
+  if (!doc.is_object()) Throw("", "not valid glTF JSON");
+  return CheckUris(doc, root, folder);
 }
 
 // tinygltf reads through these, so it can reach nothing outside the folder.
@@ -446,7 +459,7 @@ std::shared_ptr<const GltfModel> ReadGltf(const fs::path& root, const fs::path& 
   try {
     const std::string bytes = ReadBounded(file, LevelLimits::kMaxModelBytes);
     const bool binary = file.extension() == ".glb";
-    const std::vector<fs::path> images = CheckUris(JsonPart(bytes, binary), root, file.parent_path());
+    const std::vector<fs::path> images = CheckJson(JsonPart(bytes, binary), root, file.parent_path());
 
     Guard guard{root, {}};
     tinygltf::TinyGLTF loader;
