@@ -149,4 +149,18 @@ json ParseCheckedJson(std::string_view text) {
   throw JsonFault{"", "malformed JSON"};
 }
 
+std::string Describe(const json& j) {
+  switch (j.type()) {
+    case json::value_t::null: return "null";
+    case json::value_t::boolean: return "a boolean";
+    case json::value_t::string: return "a string";
+    case json::value_t::array: return "an array";
+    case json::value_t::object: return "an object";
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned:
+    case json::value_t::number_float: return "a number";
+    default: return "an unreadable value";
+  }
+}
+
 }  // namespace engine::level

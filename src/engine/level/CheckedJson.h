@@ -22,4 +22,7 @@ struct JsonFault {
 /// Reads in one pass, rescanning nothing. Throws JsonFault.
 nlohmann::json ParseCheckedJson(std::string_view text);
 
+/// What kind of value `j` is, for messages: "a string", "an array", ...
+std::string Describe(const nlohmann::json& j);
+
 }  // namespace engine::level

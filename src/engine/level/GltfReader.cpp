@@ -87,9 +87,55 @@ std::vector<fs::path> CheckUris(const nlohmann::json& doc, const fs::path& root,
   return images;
 }
 
+// A node's placement array: absent, or `count` numbers a float can hold. The
+// glTF library ignores a placement of the wrong shape.
+void CheckPlacement(const nlohmann::json& node, const char* key, size_t count, const std::string& where,
+                    const char* what) {
+  auto it = node.find(key);
+  if (it == node.end()) return;
+  const std::string path = where + "." + key;
+  if (!it->is_array()) Throw(path, std::string("expected ") + what + ", got " + Describe(*it));
+  if (it->size() != count) {
+    Throw(path, std::string("expected ") + what + ", got " + std::to_string(it->size()) + " values");
+  }
+  double lengthSquared = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const nlohmann::json& v = (*it)[i];
+    const std::string at = path + "[" + std::to_string(i) + "]";
+    if (!v.is_number()) Throw(at, "expected a number, got " + Describe(v));
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) {
+      Throw(at, "the number is out of range for a float");
+    }
+    lengthSquared += d * d;
+  }
+  if (std::string_view(key) == "rotation" && lengthSquared < 1e-12) {
+    Throw(path, "a quaternion of zero length is no rotation");
+  }
+}
+
+void CheckPlacements(const nlohmann::json& doc) {
+  auto nodes = doc.find("nodes");
+  if (nodes == doc.end() || !nodes->is_array()) return;
+  for (size_t i = 0; i < nodes->size(); ++i) {
+    const nlohmann::json& node = (*nodes)[i];
+    if (!node.is_object()) continue;
+    // Named as a level names components: "nodes[3] (Wheel)".
+    std::string where = "nodes[" + std::to_string(i) + "]";
+    auto name = node.find("name");
+    if (name != node.end() && name->is_string() && !name->get_ref<const std::string&>().empty()) {
+      where += " (" + name->get_ref<const std::string&>() + ")";
+    }
+    CheckPlacement(node, "matrix", 16, where, "a matrix of 16 numbers");
+    CheckPlacement(node, "translation", 3, where, "a translation of 3 numbers [x, y, z]");
+    CheckPlacement(node, "rotation", 4, where, "a quaternion of 4 numbers [x, y, z, w]");
+    CheckPlacement(node, "scale", 3, where, "a scale of 3 numbers [x, y, z]");
+  }
+}
+
 // What the glTF library would take on trust, checked on the JSON first: its
-// shape (the library recurses into nested values, so depth is bounded here)
-// and external files. Returns the image paths by index.
+// shape (the library recurses into nested values, so depth is bounded here),
+// node placements and external files. Returns the image paths by index.
 std::vector<fs::path> CheckJson(std::string_view text, const fs::path& root, const fs::path& folder) {
   nlohmann::json doc;
   try {
@@ -98,6 +144,7 @@ std::vector<fs::path> CheckJson(std::string_view text, const fs::path& root, con
     Throw(fault.where, fault.message);
   }
   if (!doc.is_object()) Throw("", "not valid glTF JSON");
+  CheckPlacements(doc);
   return CheckUris(doc, root, folder);
 }
 

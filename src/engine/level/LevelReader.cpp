@@ -31,20 +31,6 @@ struct Fault {
 };
 [[noreturn]] void Fail(std::string path, std::string message) { throw Fault{std::move(path), std::move(message)}; }
 
-std::string Describe(const json& j) {
-  switch (j.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return "a boolean";
-    case json::value_t::string: return "a string";
-    case json::value_t::array: return "an array";
-    case json::value_t::object: return "an object";
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned:
-    case json::value_t::number_float: return "a number";
-    default: return "an unreadable value";
-  }
-}
-
 [[noreturn]] void Expected(const std::string& path, const std::string& what, const json& got) {
   Fail(path, "expected " + what + ", got " + Describe(got));
 }
