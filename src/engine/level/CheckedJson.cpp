@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "engine/level/Excerpt.h"
 #include "engine/level/Level.h"
 
 namespace engine::level {
@@ -45,7 +46,7 @@ class CheckingBuilder {
 
   bool key(std::string& key) {
     auto [it, fresh] = _open.back().value->get_ref<json::object_t&>().emplace(std::move(key), nullptr);
-    if (!fresh) return Refuse(Where(), "the key '" + it->first + "' appears twice");
+    if (!fresh) return Refuse(Where(), "the key " + Quoted(it->first) + " appears twice");
     _open.back().key = &it->first;
     _slot = &it->second;
     return true;
@@ -55,17 +56,22 @@ class CheckingBuilder {
     if (error.id == 406) {
       // The number is the token just read.
       const size_t start = byte >= token.size() ? byte - token.size() : 0;
-      return Refuse("", "malformed JSON at " + LineAndColumn(_text, start) + ": the number '" + token +
-                            "' is too large");
+      return Refuse("", "malformed JSON at " + LineAndColumn(_text, start) + ": the number " + Quoted(token) +
+                            " is too large");
     }
     if (dynamic_cast<const json::parse_error*>(&error)) {
       std::string message = error.what();
       const size_t column = message.find("column ");
       const size_t colon = column == std::string::npos ? std::string::npos : message.find(": ", column);
       if (colon != std::string::npos) message = message.substr(colon + 2);
+      // The library quotes the whole token, which may be a long string.
+      const std::string whole = "'" + token + "'";
+      if (const size_t at = message.find(whole); at != std::string::npos) {
+        message.replace(at, whole.size(), Quoted(token));
+      }
       return Refuse("", "malformed JSON at " + LineAndColumn(_text, byte == 0 ? 0 : byte - 1) + ": " + message);
     }
-    return Refuse("", std::string("malformed JSON: ") + error.what());
+    return Refuse("", WithExcerpts(std::string("malformed JSON: ") + error.what()));
   }
 
   json& Root() { return _root; }
@@ -87,7 +93,7 @@ class CheckingBuilder {
         path += ']';
       } else {
         if (!path.empty()) path += ".";
-        path += *_open[i].key;
+        path += Excerpt(*_open[i].key);
       }
     }
     return path;
@@ -143,7 +149,7 @@ json ParseCheckedJson(std::string_view text) {
   try {
     if (json::sax_parse(text, &builder)) return std::move(builder.Root());
   } catch (const json::exception& error) {
-    throw JsonFault{"", std::string("malformed JSON: ") + error.what()};
+    throw JsonFault{"", WithExcerpts(std::string("malformed JSON: ") + error.what())};
   }
   if (const JsonFault* fault = builder.Fault()) throw *fault;
   throw JsonFault{"", "malformed JSON"};

@@ -11,6 +11,7 @@
 
 #include "engine/level/CheckedJson.h"
 #include "engine/level/ContentFiles.h"
+#include "engine/level/Excerpt.h"
 #include "engine/level/GltfModel.h"
 #include "engine/level/Level.h"
 
@@ -78,7 +79,7 @@ std::vector<fs::path> CheckUris(const nlohmann::json& doc, const fs::path& root,
             Throw(where, error.what());
           }
           std::error_code ignored;
-          if (!fs::is_regular_file(resolved, ignored)) Throw(where, "the file '" + uri + "' does not exist");
+          if (!fs::is_regular_file(resolved, ignored)) Throw(where, "the file " + Quoted(uri) + " does not exist");
         }
       }
       if (std::string_view(section) == "images") images.push_back(resolved);
@@ -124,7 +125,7 @@ void CheckPlacements(const nlohmann::json& doc) {
     std::string where = "nodes[" + std::to_string(i) + "]";
     auto name = node.find("name");
     if (name != node.end() && name->is_string() && !name->get_ref<const std::string&>().empty()) {
-      where += " (" + name->get_ref<const std::string&>() + ")";
+      where += " (" + Excerpt(name->get_ref<const std::string&>()) + ")";
     }
     CheckPlacement(node, "matrix", 16, where, "a matrix of 16 numbers");
     CheckPlacement(node, "translation", 3, where, "a translation of 3 numbers [x, y, z]");
@@ -524,10 +525,11 @@ std::shared_ptr<const GltfModel> ReadGltf(const fs::path& root, const fs::path& 
       ok = loader.LoadASCIIFromString(&parsed, &err, &warn, bytes.data(), static_cast<unsigned int>(bytes.size()),
                                       folder);
     }
-    if (!guard.refused.empty()) Throw("", "refers to '" + guard.refused + "' outside the content folder");
+    if (!guard.refused.empty()) Throw("", "refers to " + Quoted(guard.refused) + " outside the content folder");
     if (!ok) {
       while (!err.empty() && (err.back() == '\n' || err.back() == ' ')) err.pop_back();
-      Throw("", err.empty() ? "not a valid glTF file" : err);
+      // The library quotes what it refuses in full: an embedded buffer is megabytes.
+      Throw("", err.empty() ? "not a valid glTF file" : WithExcerpts(err));
     }
 
     if (parsed.meshes.size() > LevelLimits::kMaxAssetsPerKind) Throw("meshes", "more meshes than the limit");

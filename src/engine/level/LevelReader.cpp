@@ -9,6 +9,7 @@
 #include "engine/core/Access.h"
 #include "engine/level/CheckedJson.h"
 #include "engine/level/ContentFiles.h"
+#include "engine/level/Excerpt.h"
 #include "engine/level/LevelPlan.h"
 #include "platform/postfx.h"
 
@@ -31,11 +32,14 @@ struct Fault {
 };
 [[noreturn]] void Fail(std::string path, std::string message) { throw Fault{std::move(path), std::move(message)}; }
 
+// A value as a message shows it: JSON, cut short.
+std::string Shown(const json& j) {
+  return j.is_string() ? json(Excerpt(j.get_ref<const std::string&>())).dump() : Excerpt(j.dump());
+}
+
 [[noreturn]] void Expected(const std::string& path, const std::string& what, const json& got) {
   Fail(path, "expected " + what + ", got " + Describe(got));
 }
-
-std::string Quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
 
 // >>values
 
@@ -109,7 +113,8 @@ void AllowKeys(const json& j, const std::string& path, std::initializer_list<std
     if (!known) {
       std::string list;
       for (std::string_view a : allowed) list += (list.empty() ? "" : ", ") + std::string(a);
-      Fail(path.empty() ? key : path + "." + key, "unknown key " + Quoted(key) + " in " + what + " (known: " + list + ")");
+      Fail(path.empty() ? Excerpt(key) : path + "." + Excerpt(key),
+           "unknown key " + Quoted(key) + " in " + what + " (known: " + list + ")");
     }
   }
 }
@@ -279,7 +284,7 @@ class Reader {
     if (j.size() > static_cast<size_t>(platform::Layers::kCount)) Fail("layers", "more layers than the 32 slots");
     std::map<int32_t, std::string> taken;
     for (const auto& [name, number] : j.items()) {
-      const std::string path = "layers." + name;
+      const std::string path = "layers." + Excerpt(name);
       if (name.empty()) Fail(path, "a layer name cannot be empty");
       const int32_t layer = Int(number, path, 0, platform::Layers::kCount - 1);
       if (auto [it, fresh] = taken.emplace(layer, name); !fresh) {
@@ -316,7 +321,7 @@ class Reader {
         Fail(base, "more than " + std::to_string(LevelLimits::kMaxAssetsPerKind) + " " + kind);
       }
       for (const auto& [id, description] : section->items()) {
-        const std::string path = base + "." + id;
+        const std::string path = base + "." + Excerpt(id);
         Guarded([&] {
           ClaimId(id, path);
           ObjectAt(description, path, "an object");
@@ -363,7 +368,7 @@ class Reader {
       for (size_t i = 0; i < count; ++i) {
         if (name(i) == j.get<std::string>()) return i;
       }
-      Fail(path, "the model has no " + std::string(what) + " named " + j.dump());
+      Fail(path, "the model has no " + std::string(what) + " named " + Shown(j));
     }
     if (count == 0) Fail(path, "the model has no " + std::string(plural));
     return static_cast<size_t>(Int(j, path, 0, static_cast<int64_t>(count) - 1));
@@ -371,7 +376,7 @@ class Reader {
 
   platform::Shader* ShaderNamed(const json& j, const std::string& path) {
     platform::Shader* shader = platform::Shader::Find(String(j, path));
-    if (!shader) Fail(path, "no shader is named " + j.dump());
+    if (!shader) Fail(path, "no shader is named " + Shown(j));
     return shader;
   }
 
@@ -465,7 +470,7 @@ class Reader {
       if (!description.contains(key)) return;
       const std::string base = path + "." + key;
       ObjectAt(description[key], base, "an object of property names and values");
-      for (const auto& [name, value] : description[key].items()) read(name, value, base + "." + name);
+      for (const auto& [name, value] : description[key].items()) read(name, value, base + "." + Excerpt(name));
     };
     table("floats", [&](const std::string& name, const json& v, const std::string& p) { plan.floats[name] = Float(v, p); });
     table("colors", [&](const std::string& name, const json& v, const std::string& p) { plan.colors[name] = ColorOf(v, p); });
@@ -522,7 +527,7 @@ class Reader {
       CountObject(prefix + fallback);
       auto name = j.find("name");
       plan.path = prefix + (name != j.end() && name->is_string() && !name->get<std::string>().empty()
-                                ? name->get<std::string>()
+                                ? Excerpt(name->get<std::string>())
                                 : fallback);
     } catch (const Fault& fault) {
       _faults.Add(fault.path, fault.message);
@@ -634,7 +639,7 @@ class Reader {
     const GltfModel::Node& node = model.nodes[static_cast<size_t>(index)];
     auto plan = std::make_unique<ObjectPlan>();
     plan->name = node.name;
-    plan->path = parentPath + "/" + node.name;
+    plan->path = parentPath + "/" + Excerpt(node.name);
     CountObject(plan->path);
     plan->position = node.position;
     plan->rotation = node.rotation;
@@ -678,7 +683,7 @@ class Reader {
         auto type = j.find("type");
         if (type == j.end()) Fail(path, "a component needs \"type\"");
         const std::string& typeName = String(*type, path + ".type");
-        path += " (" + typeName + ")";
+        path += " (" + Excerpt(typeName) + ")";
         const TypeInfo* info = platform::TypeRegistry::Find(typeName);
         if (!info) Fail(path + ".type", "unknown component type " + Quoted(typeName));
         if (info == &platform::Transform::StaticType()) {
@@ -705,7 +710,7 @@ class Reader {
 
   void ReadMember(const Pending& pending, const std::string& key, const json& value) {
     ComponentPlan& component = pending.object->components[pending.component];
-    const std::string path = component.path + "." + key;
+    const std::string path = component.path + "." + Excerpt(key);
     const MemberInfo* member = component.type->FindMember(key);
     if (!member) Fail(path, component.type->name + " has no field or property " + Quoted(key));
     if (!member->writable || !member->set) Fail(path, Quoted(key) + " is read-only");
@@ -809,7 +814,7 @@ class Reader {
     }
     std::string names;
     for (const auto& entry : member.enumNames) names += (names.empty() ? "" : ", ") + std::string(entry.second);
-    Fail(path, j.dump() + " is not a value of the enumeration (" + names + ")");
+    Fail(path, Shown(j) + " is not a value of the enumeration (" + names + ")");
   }
 
   RefTarget Reference(const MemberInfo& member, const json& j, const std::string& path) {
@@ -917,7 +922,7 @@ std::vector<std::string> ReadBuildFile(const std::string& path) {
       fail(where, error.what());
     }
     std::error_code ignored;
-    if (!fs::is_regular_file(level, ignored)) fail(where, "the level " + entry.dump() + " does not exist");
+    if (!fs::is_regular_file(level, ignored)) fail(where, "the level " + Shown(entry) + " does not exist");
     out.push_back(level.string());
   }
   return out;

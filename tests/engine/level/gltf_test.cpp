@@ -212,6 +212,12 @@ const std::vector<BadModel>& BadModelCases() {
        "nodes[0] (Tri).translation[1]", "expected a number, got a string"},
       {"PlacementPastAFloat", With([](Model& m) { m.nodes = TriNode(R"("translation": [1e39, 0, 0])"); }),
        "nodes[0] (Tri).translation[0]", "out of range for a float"},
+      // The library's message quoted the whole buffer.
+      {"HugeBufferOfTheWrongLength",
+       With([](Model& m) { m.uri = "data:application/octet-stream;base64," + Base64(std::string(100'000, 'x')); }),
+       "", "Failed to decode 'uri'"},
+      {"HugeMissingBuffer", With([](Model& m) { m.uri = std::string(100'000, 'b') + ".bin"; }), "buffers[0].uri",
+       "..."},
   };
   return cases;
 }
@@ -236,9 +242,12 @@ TEST_P(BadModels, AreRefusedNamingTheModelFileAndPlace) {
            "objects": [ { "name": "M", "model": "bad" } ] })";
   const auto faults = engine::ValidateLevelText(level, (_root / "bad.level.json").string());
   ASSERT_EQ(faults.size(), 1u);
+  const std::string shown = std::string(faults[0].what()).substr(0, 500);
   EXPECT_EQ(faults[0].File(), file);
-  EXPECT_EQ(faults[0].Path(), bad.path) << faults[0].what();
-  EXPECT_NE(faults[0].Message().find(bad.message), std::string::npos) << faults[0].what();
+  EXPECT_EQ(faults[0].Path(), bad.path) << shown;
+  EXPECT_NE(faults[0].Message().find(bad.message), std::string::npos) << shown;
+  // A message quotes no more of the file than an excerpt.
+  EXPECT_LT(std::string(faults[0].what()).size(), 300u) << shown;
   EXPECT_THROW(engine::LoadLevelFromText(level, (_root / "bad.level.json").string()), LevelError);
   EXPECT_TRUE(world.Roots().empty());
 }

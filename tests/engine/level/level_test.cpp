@@ -355,6 +355,52 @@ TEST_P(BadLevels, GiveOneClearErrorAndLeaveTheSceneAsItWas) {
 INSTANTIATE_TEST_SUITE_P(Cases, BadLevels, testing::ValuesIn(BadLevelCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+bool ValidUtf8(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    const auto lead = static_cast<unsigned char>(s[i]);
+    const size_t length = lead < 0x80           ? 1
+                          : (lead >> 5) == 0x6  ? 2
+                          : (lead >> 4) == 0xE  ? 3
+                          : (lead >> 3) == 0x1E ? 4
+                                                : 0;
+    if (length == 0 || i + length > s.size()) return false;
+    for (size_t k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+TEST_F(Levels, FaultsQuoteOnlyTheStartOfAHugeValue) {
+  const std::string huge(100'000, 'x');
+  std::string wide;  // two bytes a character: a cut must fall between them
+  for (int i = 0; i < 50'000; ++i) wide += "\u00e9";
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"unknown key", Objects(R"({ "name": "A", ")" + huge + R"(": 1 })")},
+      {"unknown key of wide characters", Objects(R"({ "name": "A", ")" + wide + R"(": 1 })")},
+      {"repeated key", Objects(R"({ ")" + huge + R"(": 1, ")" + huge + R"(": 2 })")},
+      {"object name in a path", Objects(R"({ "name": ")" + huge + R"(", "layer": "Nowhere" })")},
+      {"component type", Objects(R"({ "components": [ { "type": ")" + huge + R"(" } ] })")},
+      {"enumeration name", Wheel(R"("mode": ")" + huge + R"(")")},
+      {"shader name", R"({ "format": 1, "assets": { "materials": { "m": { "shader": ")" + huge + R"(" } } } })"},
+      {"texture path", R"({ "format": 1, "assets": { "materials": { "m": { "shader": "Duoscope/Lit", "texture": ")" +
+                           huge + R"(" } } } })"},
+      {"unfinished string", R"({ "format": 1, "tag": ")" + huge},
+      {"number too large", R"({ "format": 1)" + std::string(100'000, '0') + "e400 }"},
+  };
+  for (const auto& [what, json] : cases) {
+    const auto faults = engine::ValidateLevelText(json, kData + "/huge.json");
+    ASSERT_FALSE(faults.empty()) << what;
+    for (const LevelError& fault : faults) {
+      const std::string text = fault.what();
+      EXPECT_LT(text.size(), 400u) << what << ": " << text.substr(0, 400);
+      EXPECT_NE(text.find("..."), std::string::npos) << what << ": " << text.substr(0, 400);
+      EXPECT_TRUE(ValidUtf8(text)) << what;
+    }
+  }
+}
+
 TEST_F(Levels, ValidationReportsEveryFaultWithoutTouchingTheLayerTable) {
   const auto faults = engine::ValidateLevelText(
       R"({ "format": 1, "layers": { "Water": 4 }, "objects": [
