@@ -256,7 +256,8 @@ class Reader {
     platform::Shader* shader = nullptr;
   };
 
-  // Drops a piece whose cause was reported already (a reference to a broken asset).
+  // Drops a piece whose cause was reported already (a reference to a broken
+  // asset, an object past the limit).
   struct Skip {};
 
   template <class Fn>
@@ -513,18 +514,23 @@ class Reader {
 
   // >>objects
 
-  void CountObject(const std::string& path) {
-    if (++_objectCount > LevelLimits::kMaxObjects) {
+  // False for an object past the limit, which is dropped. The first one says
+  // so; the others would only repeat it, once per object, in a file that may
+  // hold millions (and are dropped without an exception each, for speed).
+  bool CountObject(const std::string& path) {
+    if (++_objectCount <= LevelLimits::kMaxObjects) return true;
+    if (_objectCount == LevelLimits::kMaxObjects + 1) {
       Fail(path, "the level has more than " + std::to_string(LevelLimits::kMaxObjects) + " objects");
     }
+    return false;
   }
 
   // Reads an object of the file into `plan`; false when it could not be read at all.
   bool ReadNewObject(const json& j, const std::string& parentPath, const std::string& fallback, ObjectPlan& plan) {
     const std::string prefix = parentPath.empty() ? "" : parentPath + "/";
     try {
+      if (!CountObject(prefix + fallback)) return false;
       if (!j.is_object()) Expected(prefix + fallback, "an object", j);
-      CountObject(prefix + fallback);
       auto name = j.find("name");
       plan.path = prefix + (name != j.end() && name->is_string() && !name->get<std::string>().empty()
                                 ? Excerpt(name->get<std::string>())
@@ -640,7 +646,7 @@ class Reader {
     auto plan = std::make_unique<ObjectPlan>();
     plan->name = node.name;
     plan->path = parentPath + "/" + Excerpt(node.name);
-    CountObject(plan->path);
+    if (!CountObject(plan->path)) throw Skip{};
     plan->position = node.position;
     plan->rotation = node.rotation;
     plan->scale = node.scale;

@@ -401,6 +401,21 @@ TEST_F(Levels, FaultsQuoteOnlyTheStartOfAHugeValue) {
   }
 }
 
+TEST_F(Levels, ObjectsPastTheLimitAreReportedOnce) {
+  // The limit falls on the model's first node; every object after it, of the
+  // file or of a model, would repeat the fault.
+  const size_t limit = engine::LevelLimits::kMaxObjects;
+  std::string objects = Repeated("{}", limit - 1) + R"(, { "name": "M", "model": "pair" })";
+  objects += "," + Repeated(R"({ "model": "pair" })", 10) + "," + Repeated("{}", 10) + "," + Repeated("1", 10);
+  const auto faults = engine::ValidateLevelText(
+      R"({ "format": 1, "assets": { "models": { "pair": { "gltf": "models/pair.gltf" } } }, "objects": [)" + objects +
+          "] }",
+      kData + "/many.json");
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_EQ(faults[0].Path(), "M/Body");
+  EXPECT_EQ(faults[0].Message(), "the level has more than " + std::to_string(limit) + " objects");
+}
+
 TEST_F(Levels, ValidationReportsEveryFaultWithoutTouchingTheLayerTable) {
   const auto faults = engine::ValidateLevelText(
       R"({ "format": 1, "layers": { "Water": 4 }, "objects": [
