@@ -4,7 +4,9 @@
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
+#include <unordered_map>
 
 #include "engine/core/Access.h"
 #include "engine/level/CheckedJson.h"
@@ -191,6 +193,29 @@ const char* KindName(ValueKind kind) {
   }
   return "a value";
 }
+
+// The children of one object by name, for "node" paths: the first child of a
+// name is the one meant. An index, as a file may name a node of a hundred
+// thousand siblings a million times. Children are only ever appended.
+class ChildNames {
+ public:
+  std::optional<size_t> Find(const ObjectPlan& parent, const std::string& name) {
+    for (; _indexed < parent.children.size(); ++_indexed) _byName[parent.children[_indexed]->name].insert(_indexed);
+    auto it = _byName.find(name);
+    if (it == _byName.end() || it->second.empty()) return std::nullopt;
+    return *it->second.begin();
+  }
+  // A "node" entry may rename the node it adds to.
+  void Renamed(size_t index, const std::string& from, const std::string& to) {
+    if (index >= _indexed) return;
+    _byName[from].erase(index);
+    _byName[to].insert(index);
+  }
+
+ private:
+  size_t _indexed = 0;
+  std::unordered_map<std::string, std::set<size_t>> _byName;
+};
 
 // >>reader
 
@@ -599,8 +624,11 @@ class Reader {
       if (child.is_object() && child.contains("node")) {
         Guarded([&] {
           const std::string where = parent.path + "/" + fallback + ".node";
-          ObjectPlan& node = FindNode(parent, String(child["node"], where), where);
+          const auto [holder, index] = FindNode(parent, String(child["node"], where), where);
+          ObjectPlan& node = *holder->children[index];
+          const std::string name = node.name;
           ReadObjectInto(child, node);
+          if (node.name != name) _childNames[holder].Renamed(index, name, node.name);
         });
         continue;
       }
@@ -609,24 +637,23 @@ class Reader {
     }
   }
 
-  ObjectPlan& FindNode(ObjectPlan& parent, const std::string& names, const std::string& where) {
+  // The node a path of names leads to below `parent`: its parent and its index there.
+  std::pair<ObjectPlan*, size_t> FindNode(ObjectPlan& parent, const std::string& names, const std::string& where) {
+    ObjectPlan* holder = nullptr;
+    size_t index = 0;
     ObjectPlan* at = &parent;
     size_t start = 0;
     while (start <= names.size()) {
       const size_t slash = std::min(names.find('/', start), names.size());
       const std::string name = names.substr(start, slash - start);
-      ObjectPlan* next = nullptr;
-      for (auto& child : at->children) {
-        if (child->name == name) {
-          next = child.get();
-          break;
-        }
-      }
-      if (!next) Fail(where, "no node " + Quoted(names) + " below " + parent.path + " (missing " + Quoted(name) + ")");
-      at = next;
+      const std::optional<size_t> found = _childNames[at].Find(*at, name);
+      if (!found) Fail(where, "no node " + Quoted(names) + " below " + parent.path + " (missing " + Quoted(name) + ")");
+      holder = at;
+      index = *found;
+      at = at->children[index].get();
       start = slash + 1;
     }
-    return *at;
+    return {holder, index};
   }
 
   void AddModel(const std::string& id, ObjectPlan& plan, const std::string& path) {
@@ -876,6 +903,7 @@ class Reader {
   std::set<std::string, std::less<>> _modelIds;
   std::map<std::pair<const GltfModel*, size_t>, size_t> _modelMeshes;
   std::map<std::tuple<const GltfModel*, int, platform::Shader*>, size_t> _modelMaterials;
+  std::unordered_map<const ObjectPlan*, ChildNames> _childNames;
   size_t _objectCount = 0;
 };
 

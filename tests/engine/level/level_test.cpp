@@ -416,6 +416,23 @@ TEST_F(Levels, ObjectsPastTheLimitAreReportedOnce) {
   EXPECT_EQ(faults[0].Message(), "the level has more than " + std::to_string(limit) + " objects");
 }
 
+TEST_F(Levels, ANodeEntryFindsTheFirstChildOfItsNameAsNamedSoFar) {
+  const auto level = Load(R"({ "format": 1, "assets": { "models": { "pair": { "gltf": "models/pair.gltf" } } },
+    "objects": [ { "name": "M", "model": "pair", "children": [
+      { "name": "Body", "tag": "Second" },
+      { "node": "Body", "name": "Hull" },
+      { "node": "Body", "tag": "Found" },
+      { "node": "Hull/Wheel", "id": "wheel" } ] } ] })");
+  const auto& children = level.roots[0]->Children();
+  ASSERT_EQ(children.size(), 3u);
+  EXPECT_EQ(children[0]->Name(), "Hull");  // the model's Body, renamed
+  EXPECT_EQ(children[0]->Tag(), "Untagged");
+  EXPECT_EQ(children[2]->Tag(), "Found");  // then "Body" is the level's own
+  auto* wheel = Named<SceneObject>(level, "wheel");
+  ASSERT_NE(wheel, nullptr);
+  EXPECT_EQ(&wheel->GetTransform().Parent()->GetSceneObject(), children[0].get());
+}
+
 TEST_F(Levels, ValidationReportsEveryFaultWithoutTouchingTheLayerTable) {
   const auto faults = engine::ValidateLevelText(
       R"({ "format": 1, "layers": { "Water": 4 }, "objects": [
