@@ -3,6 +3,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "engine/level/Excerpt.h"
+
 namespace engine::level {
 namespace fs = std::filesystem;
 
@@ -29,10 +31,7 @@ bool IsInside(const fs::path& root, const fs::path& path) {
 }
 
 fs::path ResolveInside(const fs::path& root, const fs::path& base, std::string_view relative) {
-  // Built by appending: g++ 12 at -O3 warns falsely (-Wrestrict) on "'" + string.
-  std::string quoted(1, '\'');
-  quoted.append(relative);
-  quoted.push_back('\'');
+  const std::string quoted = Quoted(relative);
   if (relative.empty()) throw ContentPathError("the path is empty");
   if (relative.find('\0') != std::string_view::npos) throw ContentPathError("the path " + quoted + " holds a NUL");
   if (relative.find('\\') != std::string_view::npos) {

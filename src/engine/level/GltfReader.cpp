@@ -9,7 +9,9 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "engine/level/CheckedJson.h"
 #include "engine/level/ContentFiles.h"
+#include "engine/level/Excerpt.h"
 #include "engine/level/GltfModel.h"
 #include "engine/level/Level.h"
 
@@ -59,9 +61,7 @@ std::string_view JsonPart(const std::string& bytes, bool binary) {
 
 // External files a model names: each must stay in the content folder. Image
 // paths are returned by image index (empty for embedded images).
-std::vector<fs::path> CheckUris(std::string_view json, const fs::path& root, const fs::path& folder) {
-  nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) Throw("", "not valid glTF JSON");
+std::vector<fs::path> CheckUris(const nlohmann::json& doc, const fs::path& root, const fs::path& folder) {
   std::vector<fs::path> images;
   for (const char* section : {"buffers", "images"}) {
     auto it = doc.find(section);
@@ -79,13 +79,74 @@ std::vector<fs::path> CheckUris(std::string_view json, const fs::path& root, con
             Throw(where, error.what());
           }
           std::error_code ignored;
-          if (!fs::is_regular_file(resolved, ignored)) Throw(where, "the file '" + uri + "' does not exist");
+          if (!fs::is_regular_file(resolved, ignored)) Throw(where, "the file " + Quoted(uri) + " does not exist");
         }
       }
       if (std::string_view(section) == "images") images.push_back(resolved);
     }
   }
   return images;
+}
+
+// A node's placement array: absent, or `count` numbers a float can hold. The
+// glTF library ignores a placement of the wrong shape.
+void CheckPlacement(const nlohmann::json& node, const char* key, size_t count, const std::string& where,
+                    const char* what) {
+  auto it = node.find(key);
+  if (it == node.end()) return;
+  const std::string path = where + "." + key;
+  if (!it->is_array()) Throw(path, std::string("expected ") + what + ", got " + Describe(*it));
+  if (it->size() != count) {
+    Throw(path, std::string("expected ") + what + ", got " + std::to_string(it->size()) + " values");
+  }
+  double lengthSquared = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const nlohmann::json& v = (*it)[i];
+    const std::string at = path + "[" + std::to_string(i) + "]";
+    if (!v.is_number()) Throw(at, "expected a number, got " + Describe(v));
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) {
+      Throw(at, "the number is out of range for a float");
+    }
+    lengthSquared += d * d;
+  }
+  if (std::string_view(key) == "rotation" && lengthSquared < 1e-12) {
+    Throw(path, "a quaternion of zero length is no rotation");
+  }
+}
+
+void CheckPlacements(const nlohmann::json& doc) {
+  auto nodes = doc.find("nodes");
+  if (nodes == doc.end() || !nodes->is_array()) return;
+  for (size_t i = 0; i < nodes->size(); ++i) {
+    const nlohmann::json& node = (*nodes)[i];
+    if (!node.is_object()) continue;
+    // Named as a level names components: "nodes[3] (Wheel)".
+    std::string where = "nodes[" + std::to_string(i) + "]";
+    auto name = node.find("name");
+    if (name != node.end() && name->is_string() && !name->get_ref<const std::string&>().empty()) {
+      where += " (" + Excerpt(name->get_ref<const std::string&>()) + ")";
+    }
+    CheckPlacement(node, "matrix", 16, where, "a matrix of 16 numbers");
+    CheckPlacement(node, "translation", 3, where, "a translation of 3 numbers [x, y, z]");
+    CheckPlacement(node, "rotation", 4, where, "a quaternion of 4 numbers [x, y, z, w]");
+    CheckPlacement(node, "scale", 3, where, "a scale of 3 numbers [x, y, z]");
+  }
+}
+
+// What the glTF library would take on trust, checked on the JSON first: its
+// shape (the library recurses into nested values, so depth is bounded here),
+// node placements and external files. Returns the image paths by index.
+std::vector<fs::path> CheckJson(std::string_view text, const fs::path& root, const fs::path& folder) {
+  nlohmann::json doc;
+  try {
+    doc = ParseCheckedJson(text);
+  } catch (const JsonFault& fault) {
+    Throw(fault.where, fault.message);
+  }
+  if (!doc.is_object()) Throw("", "not valid glTF JSON");
+  CheckPlacements(doc);
+  return CheckUris(doc, root, folder);
 }
 
 // tinygltf reads through these, so it can reach nothing outside the folder.
@@ -446,7 +507,7 @@ std::shared_ptr<const GltfModel> ReadGltf(const fs::path& root, const fs::path& 
   try {
     const std::string bytes = ReadBounded(file, LevelLimits::kMaxModelBytes);
     const bool binary = file.extension() == ".glb";
-    const std::vector<fs::path> images = CheckUris(JsonPart(bytes, binary), root, file.parent_path());
+    const std::vector<fs::path> images = CheckJson(JsonPart(bytes, binary), root, file.parent_path());
 
     Guard guard{root, {}};
     tinygltf::TinyGLTF loader;
@@ -464,10 +525,11 @@ std::shared_ptr<const GltfModel> ReadGltf(const fs::path& root, const fs::path& 
       ok = loader.LoadASCIIFromString(&parsed, &err, &warn, bytes.data(), static_cast<unsigned int>(bytes.size()),
                                       folder);
     }
-    if (!guard.refused.empty()) Throw("", "refers to '" + guard.refused + "' outside the content folder");
+    if (!guard.refused.empty()) Throw("", "refers to " + Quoted(guard.refused) + " outside the content folder");
     if (!ok) {
       while (!err.empty() && (err.back() == '\n' || err.back() == ' ')) err.pop_back();
-      Throw("", err.empty() ? "not a valid glTF file" : err);
+      // The library quotes what it refuses in full: an embedded buffer is megabytes.
+      Throw("", err.empty() ? "not a valid glTF file" : WithExcerpts(err));
     }
 
     if (parsed.meshes.size() > LevelLimits::kMaxAssetsPerKind) Throw("meshes", "more meshes than the limit");

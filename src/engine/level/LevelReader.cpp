@@ -4,10 +4,14 @@
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
+#include <unordered_map>
 
 #include "engine/core/Access.h"
+#include "engine/level/CheckedJson.h"
 #include "engine/level/ContentFiles.h"
+#include "engine/level/Excerpt.h"
 #include "engine/level/LevelPlan.h"
 #include "platform/postfx.h"
 
@@ -30,120 +34,13 @@ struct Fault {
 };
 [[noreturn]] void Fail(std::string path, std::string message) { throw Fault{std::move(path), std::move(message)}; }
 
-std::string Describe(const json& j) {
-  switch (j.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return "a boolean";
-    case json::value_t::string: return "a string";
-    case json::value_t::array: return "an array";
-    case json::value_t::object: return "an object";
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned:
-    case json::value_t::number_float: return "a number";
-    default: return "an unreadable value";
-  }
+// A value as a message shows it: JSON, cut short.
+std::string Shown(const json& j) {
+  return j.is_string() ? json(Excerpt(j.get_ref<const std::string&>())).dump() : Excerpt(j.dump());
 }
 
 [[noreturn]] void Expected(const std::string& path, const std::string& what, const json& got) {
   Fail(path, "expected " + what + ", got " + Describe(got));
-}
-
-std::string Quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
-
-// >>parsing
-
-struct JsonFault {
-  std::string where;
-  std::string message;
-};
-
-std::string LineAndColumn(std::string_view text, size_t byte) {
-  size_t line = 1, column = 1;
-  for (size_t i = 0; i < byte && i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      column = 1;
-    } else {
-      ++column;
-    }
-  }
-  return "line " + std::to_string(line) + ", column " + std::to_string(column);
-}
-
-// Parses with the checks the JSON library leaves out: repeated keys (it keeps
-// the last silently) and nesting depth.
-json ParseJson(std::string_view text) {
-  struct Frame {
-    bool array = false;
-    std::set<std::string> keys;
-    std::string key;
-    size_t index = 0;
-  };
-  std::vector<Frame> frames;
-  auto where = [&] {
-    std::string path;
-    for (size_t i = 0; i + 1 < frames.size(); ++i) {
-      if (frames[i].array) {
-        path += "[" + std::to_string(frames[i].index) + "]";
-      } else {
-        path += (path.empty() ? "" : ".") + frames[i].key;
-      }
-    }
-    return path;
-  };
-  auto elementDone = [&] {
-    if (!frames.empty() && frames.back().array) ++frames.back().index;
-  };
-  json::parser_callback_t check = [&](int, json::parse_event_t event, json& parsed) {
-    switch (event) {
-      case json::parse_event_t::object_start:
-      case json::parse_event_t::array_start:
-        if (frames.size() >= static_cast<size_t>(LevelLimits::kMaxJsonDepth)) {
-          throw JsonFault{"", "nested deeper than " + std::to_string(LevelLimits::kMaxJsonDepth) + " levels"};
-        }
-        frames.push_back({event == json::parse_event_t::array_start, {}, {}, 0});
-        break;
-      case json::parse_event_t::key: {
-        Frame& frame = frames.back();
-        std::string key = parsed.get<std::string>();
-        if (!frame.keys.insert(key).second) throw JsonFault{where(), "the key " + Quoted(key) + " appears twice"};
-        frame.key = std::move(key);
-        break;
-      }
-      case json::parse_event_t::object_end:
-      case json::parse_event_t::array_end:
-        frames.pop_back();
-        elementDone();
-        break;
-      case json::parse_event_t::value: elementDone(); break;
-    }
-    return true;
-  };
-  try {
-    return json::parse(text, check);
-  } catch (const json::parse_error& error) {
-    std::string message = error.what();
-    const size_t column = message.find("column ");
-    const size_t colon = column == std::string::npos ? std::string::npos : message.find(": ", column);
-    if (colon != std::string::npos) message = message.substr(colon + 2);
-    throw JsonFault{"", "malformed JSON at " + LineAndColumn(text, error.byte == 0 ? 0 : error.byte - 1) + ": " +
-                            message};
-  } catch (const json::out_of_range& error) {
-    // A number too large for a double; the message quotes it.
-    std::string message = error.what();
-    const size_t open = message.find('\'');
-    const size_t close = open == std::string::npos ? open : message.find('\'', open + 1);
-    std::string at;
-    if (close != std::string::npos) {
-      const size_t found = text.find(message.substr(open + 1, close - open - 1));
-      if (found != std::string_view::npos) at = " at " + LineAndColumn(text, found);
-    }
-    throw JsonFault{"", "malformed JSON" + at + ": the number " +
-                            (close != std::string::npos ? message.substr(open, close - open + 1) + " " : "") +
-                            "is too large"};
-  } catch (const json::exception& error) {
-    throw JsonFault{"", std::string("malformed JSON: ") + error.what()};
-  }
 }
 
 // >>values
@@ -218,7 +115,8 @@ void AllowKeys(const json& j, const std::string& path, std::initializer_list<std
     if (!known) {
       std::string list;
       for (std::string_view a : allowed) list += (list.empty() ? "" : ", ") + std::string(a);
-      Fail(path.empty() ? key : path + "." + key, "unknown key " + Quoted(key) + " in " + what + " (known: " + list + ")");
+      Fail(path.empty() ? Excerpt(key) : path + "." + Excerpt(key),
+           "unknown key " + Quoted(key) + " in " + what + " (known: " + list + ")");
     }
   }
 }
@@ -296,6 +194,29 @@ const char* KindName(ValueKind kind) {
   return "a value";
 }
 
+// The children of one object by name, for "node" paths: the first child of a
+// name is the one meant. An index, as a file may name a node of a hundred
+// thousand siblings a million times. Children are only ever appended.
+class ChildNames {
+ public:
+  std::optional<size_t> Find(const ObjectPlan& parent, const std::string& name) {
+    for (; _indexed < parent.children.size(); ++_indexed) _byName[parent.children[_indexed]->name].insert(_indexed);
+    auto it = _byName.find(name);
+    if (it == _byName.end() || it->second.empty()) return std::nullopt;
+    return *it->second.begin();
+  }
+  // A "node" entry may rename the node it adds to.
+  void Renamed(size_t index, const std::string& from, const std::string& to) {
+    if (index >= _indexed) return;
+    _byName[from].erase(index);
+    _byName[to].insert(index);
+  }
+
+ private:
+  size_t _indexed = 0;
+  std::unordered_map<std::string, std::set<size_t>> _byName;
+};
+
 // >>reader
 
 class Reader {
@@ -360,7 +281,8 @@ class Reader {
     platform::Shader* shader = nullptr;
   };
 
-  // Drops a piece whose cause was reported already (a reference to a broken asset).
+  // Drops a piece whose cause was reported already (a reference to a broken
+  // asset, an object past the limit).
   struct Skip {};
 
   template <class Fn>
@@ -388,7 +310,7 @@ class Reader {
     if (j.size() > static_cast<size_t>(platform::Layers::kCount)) Fail("layers", "more layers than the 32 slots");
     std::map<int32_t, std::string> taken;
     for (const auto& [name, number] : j.items()) {
-      const std::string path = "layers." + name;
+      const std::string path = "layers." + Excerpt(name);
       if (name.empty()) Fail(path, "a layer name cannot be empty");
       const int32_t layer = Int(number, path, 0, platform::Layers::kCount - 1);
       if (auto [it, fresh] = taken.emplace(layer, name); !fresh) {
@@ -425,7 +347,7 @@ class Reader {
         Fail(base, "more than " + std::to_string(LevelLimits::kMaxAssetsPerKind) + " " + kind);
       }
       for (const auto& [id, description] : section->items()) {
-        const std::string path = base + "." + id;
+        const std::string path = base + "." + Excerpt(id);
         Guarded([&] {
           ClaimId(id, path);
           ObjectAt(description, path, "an object");
@@ -472,7 +394,7 @@ class Reader {
       for (size_t i = 0; i < count; ++i) {
         if (name(i) == j.get<std::string>()) return i;
       }
-      Fail(path, "the model has no " + std::string(what) + " named " + j.dump());
+      Fail(path, "the model has no " + std::string(what) + " named " + Shown(j));
     }
     if (count == 0) Fail(path, "the model has no " + std::string(plural));
     return static_cast<size_t>(Int(j, path, 0, static_cast<int64_t>(count) - 1));
@@ -480,7 +402,7 @@ class Reader {
 
   platform::Shader* ShaderNamed(const json& j, const std::string& path) {
     platform::Shader* shader = platform::Shader::Find(String(j, path));
-    if (!shader) Fail(path, "no shader is named " + j.dump());
+    if (!shader) Fail(path, "no shader is named " + Shown(j));
     return shader;
   }
 
@@ -574,7 +496,7 @@ class Reader {
       if (!description.contains(key)) return;
       const std::string base = path + "." + key;
       ObjectAt(description[key], base, "an object of property names and values");
-      for (const auto& [name, value] : description[key].items()) read(name, value, base + "." + name);
+      for (const auto& [name, value] : description[key].items()) read(name, value, base + "." + Excerpt(name));
     };
     table("floats", [&](const std::string& name, const json& v, const std::string& p) { plan.floats[name] = Float(v, p); });
     table("colors", [&](const std::string& name, const json& v, const std::string& p) { plan.colors[name] = ColorOf(v, p); });
@@ -617,21 +539,26 @@ class Reader {
 
   // >>objects
 
-  void CountObject(const std::string& path) {
-    if (++_objectCount > LevelLimits::kMaxObjects) {
+  // False for an object past the limit, which is dropped. The first one says
+  // so; the others would only repeat it, once per object, in a file that may
+  // hold millions (and are dropped without an exception each, for speed).
+  bool CountObject(const std::string& path) {
+    if (++_objectCount <= LevelLimits::kMaxObjects) return true;
+    if (_objectCount == LevelLimits::kMaxObjects + 1) {
       Fail(path, "the level has more than " + std::to_string(LevelLimits::kMaxObjects) + " objects");
     }
+    return false;
   }
 
   // Reads an object of the file into `plan`; false when it could not be read at all.
   bool ReadNewObject(const json& j, const std::string& parentPath, const std::string& fallback, ObjectPlan& plan) {
     const std::string prefix = parentPath.empty() ? "" : parentPath + "/";
     try {
+      if (!CountObject(prefix + fallback)) return false;
       if (!j.is_object()) Expected(prefix + fallback, "an object", j);
-      CountObject(prefix + fallback);
       auto name = j.find("name");
       plan.path = prefix + (name != j.end() && name->is_string() && !name->get<std::string>().empty()
-                                ? name->get<std::string>()
+                                ? Excerpt(name->get<std::string>())
                                 : fallback);
     } catch (const Fault& fault) {
       _faults.Add(fault.path, fault.message);
@@ -697,8 +624,11 @@ class Reader {
       if (child.is_object() && child.contains("node")) {
         Guarded([&] {
           const std::string where = parent.path + "/" + fallback + ".node";
-          ObjectPlan& node = FindNode(parent, String(child["node"], where), where);
+          const auto [holder, index] = FindNode(parent, String(child["node"], where), where);
+          ObjectPlan& node = *holder->children[index];
+          const std::string name = node.name;
           ReadObjectInto(child, node);
+          if (node.name != name) _childNames[holder].Renamed(index, name, node.name);
         });
         continue;
       }
@@ -707,24 +637,23 @@ class Reader {
     }
   }
 
-  ObjectPlan& FindNode(ObjectPlan& parent, const std::string& names, const std::string& where) {
+  // The node a path of names leads to below `parent`: its parent and its index there.
+  std::pair<ObjectPlan*, size_t> FindNode(ObjectPlan& parent, const std::string& names, const std::string& where) {
+    ObjectPlan* holder = nullptr;
+    size_t index = 0;
     ObjectPlan* at = &parent;
     size_t start = 0;
     while (start <= names.size()) {
       const size_t slash = std::min(names.find('/', start), names.size());
       const std::string name = names.substr(start, slash - start);
-      ObjectPlan* next = nullptr;
-      for (auto& child : at->children) {
-        if (child->name == name) {
-          next = child.get();
-          break;
-        }
-      }
-      if (!next) Fail(where, "no node " + Quoted(names) + " below " + parent.path + " (missing " + Quoted(name) + ")");
-      at = next;
+      const std::optional<size_t> found = _childNames[at].Find(*at, name);
+      if (!found) Fail(where, "no node " + Quoted(names) + " below " + parent.path + " (missing " + Quoted(name) + ")");
+      holder = at;
+      index = *found;
+      at = at->children[index].get();
       start = slash + 1;
     }
-    return *at;
+    return {holder, index};
   }
 
   void AddModel(const std::string& id, ObjectPlan& plan, const std::string& path) {
@@ -743,8 +672,8 @@ class Reader {
     const GltfModel::Node& node = model.nodes[static_cast<size_t>(index)];
     auto plan = std::make_unique<ObjectPlan>();
     plan->name = node.name;
-    plan->path = parentPath + "/" + node.name;
-    CountObject(plan->path);
+    plan->path = parentPath + "/" + Excerpt(node.name);
+    if (!CountObject(plan->path)) throw Skip{};
     plan->position = node.position;
     plan->rotation = node.rotation;
     plan->scale = node.scale;
@@ -787,7 +716,7 @@ class Reader {
         auto type = j.find("type");
         if (type == j.end()) Fail(path, "a component needs \"type\"");
         const std::string& typeName = String(*type, path + ".type");
-        path += " (" + typeName + ")";
+        path += " (" + Excerpt(typeName) + ")";
         const TypeInfo* info = platform::TypeRegistry::Find(typeName);
         if (!info) Fail(path + ".type", "unknown component type " + Quoted(typeName));
         if (info == &platform::Transform::StaticType()) {
@@ -814,7 +743,7 @@ class Reader {
 
   void ReadMember(const Pending& pending, const std::string& key, const json& value) {
     ComponentPlan& component = pending.object->components[pending.component];
-    const std::string path = component.path + "." + key;
+    const std::string path = component.path + "." + Excerpt(key);
     const MemberInfo* member = component.type->FindMember(key);
     if (!member) Fail(path, component.type->name + " has no field or property " + Quoted(key));
     if (!member->writable || !member->set) Fail(path, Quoted(key) + " is read-only");
@@ -918,7 +847,7 @@ class Reader {
     }
     std::string names;
     for (const auto& entry : member.enumNames) names += (names.empty() ? "" : ", ") + std::string(entry.second);
-    Fail(path, j.dump() + " is not a value of the enumeration (" + names + ")");
+    Fail(path, Shown(j) + " is not a value of the enumeration (" + names + ")");
   }
 
   RefTarget Reference(const MemberInfo& member, const json& j, const std::string& path) {
@@ -974,6 +903,7 @@ class Reader {
   std::set<std::string, std::less<>> _modelIds;
   std::map<std::pair<const GltfModel*, size_t>, size_t> _modelMeshes;
   std::map<std::tuple<const GltfModel*, int, platform::Shader*>, size_t> _modelMaterials;
+  std::unordered_map<const ObjectPlan*, ChildNames> _childNames;
   size_t _objectCount = 0;
 };
 
@@ -982,7 +912,7 @@ class Reader {
 void ReadLevelPlan(std::string_view text, const fs::path& contentRoot, LevelPlan& plan, Faults& faults) {
   json doc;
   try {
-    doc = ParseJson(text);
+    doc = ParseCheckedJson(text);
   } catch (const JsonFault& fault) {
     faults.Add(fault.where, fault.message);
     return;
@@ -1001,7 +931,7 @@ std::vector<std::string> ReadBuildFile(const std::string& path) {
   }
   json doc;
   try {
-    doc = ParseJson(text);
+    doc = ParseCheckedJson(text);
   } catch (const JsonFault& fault) {
     fail(fault.where, fault.message);
   }
@@ -1026,7 +956,7 @@ std::vector<std::string> ReadBuildFile(const std::string& path) {
       fail(where, error.what());
     }
     std::error_code ignored;
-    if (!fs::is_regular_file(level, ignored)) fail(where, "the level " + entry.dump() + " does not exist");
+    if (!fs::is_regular_file(level, ignored)) fail(where, "the level " + Shown(entry) + " does not exist");
     out.push_back(level.string());
   }
   return out;

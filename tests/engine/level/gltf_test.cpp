@@ -132,11 +132,21 @@ struct Model {
   }
 };
 
+// The binary form: a header and the JSON chunk (the buffer stays a data URI).
+std::string Glb(const std::string& json) {
+  std::string chunk = json;
+  chunk.resize((chunk.size() + 3) / 4 * 4, ' ');
+  auto u32 = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+  return u32(0x46546C67u) + u32(2) + u32(static_cast<uint32_t>(20 + chunk.size())) +
+         u32(static_cast<uint32_t>(chunk.size())) + u32(0x4E4F534Au) + chunk;
+}
+
 struct BadModel {
   const char* name;
   Model model;
   std::string path;
   std::string message;
+  bool binary = false;
 };
 
 Model With(void (*change)(Model&)) {
@@ -144,6 +154,11 @@ Model With(void (*change)(Model&)) {
   change(model);
   return model;
 }
+
+// The triangle's node with more keys.
+std::string TriNode(const std::string& keys) { return R"([{ "name": "Tri", "mesh": 0, )" + keys + " }]"; }
+
+std::string Nested(size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
 const std::vector<BadModel>& BadModelCases() {
   static const std::vector<BadModel> cases = {
@@ -171,6 +186,38 @@ const std::vector<BadModel>& BadModelCases() {
        "nodes[1].children", "already has the parent 0"},
       {"MissingChild", With([](Model& m) { m.nodes = R"([{ "children": [5] }])"; }), "nodes[0].children",
        "node 5 does not exist"},
+      {"MalformedJson", With([](Model& m) { m.nodes = R"([{ "mesh": 0 ])"; }), "", "malformed JSON at line 1"},
+      {"RepeatedKey", With([](Model& m) { m.nodes = R"([{ "mesh": 0, "mesh": 1 }])"; }), "nodes[0]",
+       "the key 'mesh' appears twice"},
+      // The glTF library recurses into extras: this deep, it overflowed the stack.
+      {"DeeplyNested", With([](Model& m) { m.nodes = TriNode(R"("extras": )" + Nested(30'000)); }), "",
+       "nested deeper than 128 levels"},
+      {"DeeplyNestedBinary", With([](Model& m) { m.nodes = TriNode(R"("extras": )" + Nested(30'000)); }), "",
+       "nested deeper than 128 levels", true},
+      {"ShortMatrix", With([](Model& m) { m.nodes = TriNode(R"("matrix": [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0])"); }),
+       "nodes[0] (Tri).matrix", "expected a matrix of 16 numbers, got 12 values"},
+      {"LongTranslation", With([](Model& m) { m.nodes = TriNode(R"("translation": [1, 2, 3, 4])"); }),
+       "nodes[0] (Tri).translation", "got 4 values"},
+      {"ShortRotation", With([](Model& m) { m.nodes = TriNode(R"("rotation": [0, 0, 1])"); }),
+       "nodes[0] (Tri).rotation", "expected a quaternion of 4 numbers"},
+      {"ShortScale", With([](Model& m) { m.nodes = TriNode(R"("scale": [2, 2])"); }), "nodes[0] (Tri).scale",
+       "expected a scale of 3 numbers"},
+      {"ScaleNotAnArray", With([](Model& m) { m.nodes = TriNode(R"("scale": 2)"); }), "nodes[0] (Tri).scale",
+       "got a number"},
+      {"ZeroQuaternion", With([](Model& m) { m.nodes = TriNode(R"("rotation": [0, 0, 0, 0])"); }),
+       "nodes[0] (Tri).rotation", "zero length"},
+      {"UnnamedNodeRotation", With([](Model& m) { m.nodes = R"([{ "mesh": 0, "rotation": [0, 0, 0, 0] }])"; }),
+       "nodes[0].rotation", "zero length"},
+      {"PlacementNotANumber", With([](Model& m) { m.nodes = TriNode(R"("translation": [0, "1", 0])"); }),
+       "nodes[0] (Tri).translation[1]", "expected a number, got a string"},
+      {"PlacementPastAFloat", With([](Model& m) { m.nodes = TriNode(R"("translation": [1e39, 0, 0])"); }),
+       "nodes[0] (Tri).translation[0]", "out of range for a float"},
+      // The library's message quoted the whole buffer.
+      {"HugeBufferOfTheWrongLength",
+       With([](Model& m) { m.uri = "data:application/octet-stream;base64," + Base64(std::string(100'000, 'x')); }),
+       "", "Failed to decode 'uri'"},
+      {"HugeMissingBuffer", With([](Model& m) { m.uri = std::string(100'000, 'b') + ".bin"; }), "buffers[0].uri",
+       "..."},
   };
   return cases;
 }
@@ -189,15 +236,18 @@ class BadModels : public GltfModels, public testing::WithParamInterface<BadModel
 
 TEST_P(BadModels, AreRefusedNamingTheModelFileAndPlace) {
   const BadModel& bad = GetParam();
-  std::ofstream(_root / "models" / "bad.gltf") << bad.model.Text();
-  const std::string level =
-      R"({ "format": 1, "assets": { "models": { "bad": { "gltf": "models/bad.gltf" } } },
+  const std::string file = bad.binary ? "models/bad.glb" : "models/bad.gltf";
+  std::ofstream(_root / file, std::ios::binary) << (bad.binary ? Glb(bad.model.Text()) : bad.model.Text());
+  const std::string level = R"({ "format": 1, "assets": { "models": { "bad": { "gltf": ")" + file + R"(" } } },
            "objects": [ { "name": "M", "model": "bad" } ] })";
   const auto faults = engine::ValidateLevelText(level, (_root / "bad.level.json").string());
   ASSERT_EQ(faults.size(), 1u);
-  EXPECT_EQ(faults[0].File(), "models/bad.gltf");
-  EXPECT_EQ(faults[0].Path(), bad.path) << faults[0].what();
-  EXPECT_NE(faults[0].Message().find(bad.message), std::string::npos) << faults[0].what();
+  const std::string shown = std::string(faults[0].what()).substr(0, 500);
+  EXPECT_EQ(faults[0].File(), file);
+  EXPECT_EQ(faults[0].Path(), bad.path) << shown;
+  EXPECT_NE(faults[0].Message().find(bad.message), std::string::npos) << shown;
+  // A message quotes no more of the file than an excerpt.
+  EXPECT_LT(std::string(faults[0].what()).size(), 300u) << shown;
   EXPECT_THROW(engine::LoadLevelFromText(level, (_root / "bad.level.json").string()), LevelError);
   EXPECT_TRUE(world.Roots().empty());
 }
@@ -209,15 +259,24 @@ TEST_F(GltfModels, AGoodModelOfTheSameShapeLoads) {
   // The base of the bad cases, so that each of them fails for its own reason.
   const fs::path root = fs::path(testing::TempDir()) / "level-gltf-good";
   fs::create_directories(root / "models");
-  std::ofstream(root / "models" / "tri.gltf") << Model().Text();
-  const auto level = engine::LoadLevelFromText(
-      R"({ "format": 1, "assets": { "models": { "tri": { "gltf": "models/tri.gltf" } } },
-           "objects": [ { "name": "M", "model": "tri" } ] })",
-      (root / "tri.level.json").string());
-  ASSERT_EQ(level.roots[0]->Children().size(), 1u);
-  const auto* filter = level.roots[0]->Children()[0]->GetComponent<platform::MeshFilter>();
-  ASSERT_NE(filter, nullptr);
-  EXPECT_EQ(filter->SharedMesh()->TriangleCount(), 1);
+  Model placed;
+  placed.nodes = TriNode(R"("translation": [1, 2, 3], "rotation": [0, 0, 0, 2], "scale": [1, 1, 1], "extras": )" +
+                         Nested(100));
+  std::ofstream(root / "models" / "tri.gltf") << placed.Text();
+  std::ofstream(root / "models" / "tri.glb", std::ios::binary) << Glb(placed.Text());
+  for (const char* file : {"models/tri.gltf", "models/tri.glb"}) {
+    const auto level = engine::LoadLevelFromText(
+        R"({ "format": 1, "assets": { "models": { "tri": { "gltf": ")" + std::string(file) + R"(" } } },
+             "objects": [ { "name": "M", "model": "tri" } ] })",
+        (root / "tri.level.json").string());
+    ASSERT_EQ(level.roots[0]->Children().size(), 1u) << file;
+    const platform::Transform& node = level.roots[0]->Children()[0]->GetTransform();
+    EXPECT_EQ(node.LocalPosition(), (Vector3{-1, 2, 3})) << file;
+    const auto* filter = node.GetSceneObject().GetComponent<platform::MeshFilter>();
+    ASSERT_NE(filter, nullptr) << file;
+    EXPECT_EQ(filter->SharedMesh()->TriangleCount(), 1) << file;
+    world.ClearScene();
+  }
   fs::remove_all(root);
 }
 

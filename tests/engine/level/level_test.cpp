@@ -255,9 +255,15 @@ const std::vector<BadLevel>& BadLevelCases() {
        "assets.profiles.p.bloom", "unknown key 'bloom'"},
       {"RepeatedKey", R"({ "format": 1, "objects": [ { "name": "a", "name": "b" } ] })", "objects[0]",
        "the key 'name' appears twice"},
+      {"RepeatedKeyDeepInside",
+       Objects(R"({}, { "children": [ { "components": [ {}, { "type": "A", "type": "B" } ] } ] })"),
+       "objects[1].children[0].components[1]", "the key 'type' appears twice"},
       {"TooDeep", "{ \"format\": 1, \"x\": " + std::string(200, '[') + std::string(200, ']') + " }", "",
        "nested deeper than 128"},
       {"NumberTooLarge", R"({ "format": 1e400 })", "", "the number '1e400' is too large"},
+      // The same text in a string before it is not the number.
+      {"NumberTooLargeAfterItsText", "{ \"tag\": \"1e400\",\n  \"format\": 1e400 }", "",
+       "malformed JSON at line 2, column 13: the number '1e400' is too large"},
       {"NotAnObject", "[1, 2]", "", "a level is a JSON object"},
       {"NoFormat", R"({ "objects": [] })", "format", "no \"format\""},
       {"LaterFormat", R"({ "format": 2 })", "format", "format 2 is not supported"},
@@ -348,6 +354,84 @@ TEST_P(BadLevels, GiveOneClearErrorAndLeaveTheSceneAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadLevels, testing::ValuesIn(BadLevelCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+bool ValidUtf8(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    const auto lead = static_cast<unsigned char>(s[i]);
+    const size_t length = lead < 0x80           ? 1
+                          : (lead >> 5) == 0x6  ? 2
+                          : (lead >> 4) == 0xE  ? 3
+                          : (lead >> 3) == 0x1E ? 4
+                                                : 0;
+    if (length == 0 || i + length > s.size()) return false;
+    for (size_t k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+TEST_F(Levels, FaultsQuoteOnlyTheStartOfAHugeValue) {
+  const std::string huge(100'000, 'x');
+  std::string wide;  // two bytes a character: a cut must fall between them
+  for (int i = 0; i < 50'000; ++i) wide += "\u00e9";
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"unknown key", Objects(R"({ "name": "A", ")" + huge + R"(": 1 })")},
+      {"unknown key of wide characters", Objects(R"({ "name": "A", ")" + wide + R"(": 1 })")},
+      {"repeated key", Objects(R"({ ")" + huge + R"(": 1, ")" + huge + R"(": 2 })")},
+      {"object name in a path", Objects(R"({ "name": ")" + huge + R"(", "layer": "Nowhere" })")},
+      {"component type", Objects(R"({ "components": [ { "type": ")" + huge + R"(" } ] })")},
+      {"enumeration name", Wheel(R"("mode": ")" + huge + R"(")")},
+      {"shader name", R"({ "format": 1, "assets": { "materials": { "m": { "shader": ")" + huge + R"(" } } } })"},
+      {"texture path", R"({ "format": 1, "assets": { "materials": { "m": { "shader": "Duoscope/Lit", "texture": ")" +
+                           huge + R"(" } } } })"},
+      {"unfinished string", R"({ "format": 1, "tag": ")" + huge},
+      {"number too large", R"({ "format": 1)" + std::string(100'000, '0') + "e400 }"},
+  };
+  for (const auto& [what, json] : cases) {
+    const auto faults = engine::ValidateLevelText(json, kData + "/huge.json");
+    ASSERT_FALSE(faults.empty()) << what;
+    for (const LevelError& fault : faults) {
+      const std::string text = fault.what();
+      EXPECT_LT(text.size(), 400u) << what << ": " << text.substr(0, 400);
+      EXPECT_NE(text.find("..."), std::string::npos) << what << ": " << text.substr(0, 400);
+      EXPECT_TRUE(ValidUtf8(text)) << what;
+    }
+  }
+}
+
+TEST_F(Levels, ObjectsPastTheLimitAreReportedOnce) {
+  // The limit falls on the model's first node; every object after it, of the
+  // file or of a model, would repeat the fault.
+  const size_t limit = engine::LevelLimits::kMaxObjects;
+  std::string objects = Repeated("{}", limit - 1) + R"(, { "name": "M", "model": "pair" })";
+  objects += "," + Repeated(R"({ "model": "pair" })", 10) + "," + Repeated("{}", 10) + "," + Repeated("1", 10);
+  const auto faults = engine::ValidateLevelText(
+      R"({ "format": 1, "assets": { "models": { "pair": { "gltf": "models/pair.gltf" } } }, "objects": [)" + objects +
+          "] }",
+      kData + "/many.json");
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_EQ(faults[0].Path(), "M/Body");
+  EXPECT_EQ(faults[0].Message(), "the level has more than " + std::to_string(limit) + " objects");
+}
+
+TEST_F(Levels, ANodeEntryFindsTheFirstChildOfItsNameAsNamedSoFar) {
+  const auto level = Load(R"({ "format": 1, "assets": { "models": { "pair": { "gltf": "models/pair.gltf" } } },
+    "objects": [ { "name": "M", "model": "pair", "children": [
+      { "name": "Body", "tag": "Second" },
+      { "node": "Body", "name": "Hull" },
+      { "node": "Body", "tag": "Found" },
+      { "node": "Hull/Wheel", "id": "wheel" } ] } ] })");
+  const auto& children = level.roots[0]->Children();
+  ASSERT_EQ(children.size(), 3u);
+  EXPECT_EQ(children[0]->Name(), "Hull");  // the model's Body, renamed
+  EXPECT_EQ(children[0]->Tag(), "Untagged");
+  EXPECT_EQ(children[2]->Tag(), "Found");  // then "Body" is the level's own
+  auto* wheel = Named<SceneObject>(level, "wheel");
+  ASSERT_NE(wheel, nullptr);
+  EXPECT_EQ(&wheel->GetTransform().Parent()->GetSceneObject(), children[0].get());
+}
 
 TEST_F(Levels, ValidationReportsEveryFaultWithoutTouchingTheLayerTable) {
   const auto faults = engine::ValidateLevelText(
