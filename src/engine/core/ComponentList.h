@@ -20,7 +20,8 @@ class ComponentList {
  public:
   void Add(T& component) { _entries.emplace_back(component); }
 
-  /// Takes out a component that is being destroyed.
+  /// Takes out a component, from its destroy hook. (A live one is erased at
+  /// once, at the cost of a search.)
   void Remove(T& component) {
     if (!component.IsDestroyed()) {
       std::erase_if(_entries, [&](const platform::Ref<T>& ref) { return ref.Get() == &component; });
