@@ -124,6 +124,8 @@ class Component : public Object {
   // passes (physics step, frame, after frame); kNoPassSlot when not in one.
   static constexpr uint32_t kNoPassSlot = UINT32_MAX;
   uint32_t _passSlots[3] = {kNoPassSlot, kNoPassSlot, kNoPassSlot};
+  // Routines of this component that the world is running.
+  uint32_t _routineCount = 0;
 };
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "engine/audio/AudioMixer.h"
+#include "engine/core/ComponentList.h"
 
 namespace platform {
 
@@ -96,19 +97,19 @@ void AudioSource::Advance(float seconds) {
 // >>lifecycle
 
 namespace {
-std::vector<Ref<AudioSource>>& Sources() {
-  static std::vector<Ref<AudioSource>> sources;
+engine::ComponentList<AudioSource>& Sources() {
+  static engine::ComponentList<AudioSource> sources;
   return sources;
 }
 }  // namespace
 
-void AudioSource::OnCreate() { Sources().emplace_back(*this); }
+void AudioSource::OnCreate() { Sources().Add(*this); }
 
 void AudioSource::OnDisable() { Stop(); }
 
 void AudioSource::OnDestroy() {
   Stop();
-  std::erase_if(Sources(), [&](const Ref<AudioSource>& ref) { return !ref || ref.Get() == this; });
+  Sources().Remove(*this);
 }
 
 }  // namespace platform
@@ -124,11 +125,9 @@ AudioMixer& CurrentAudioMixer() { return gMixer ? *gMixer : gSilentMixer; }
 AudioMixer* SetAudioMixer(AudioMixer* mixer) { return std::exchange(gMixer, mixer); }
 
 void AdvanceAudioSources(float seconds) {
-  auto& sources = platform::Sources();
-  for (size_t i = 0; i < sources.size(); ++i) {
-    platform::AudioSource* source = sources[i].Get();
-    if (source && source->IsActiveAndEnabled()) source->Advance(seconds);
-  }
+  platform::Sources().ForEach([&](platform::AudioSource& source) {
+    if (source.IsActiveAndEnabled()) source.Advance(seconds);
+  });
 }
 
 }  // namespace engine

@@ -18,6 +18,9 @@ struct ComponentAccess {
   static constexpr uint32_t kNoPassSlot = Component::kNoPassSlot;
   /// The index of the component's entry in the world's hook pass `pass`.
   static uint32_t& PassSlot(Component& c, int pass) { return c._passSlots[pass]; }
+  /// How many of the world's running routines this component owns.
+  static uint32_t& RoutineCount(Component& c) { return c._routineCount; }
+  static uint32_t RoutineCount(const Component& c) { return c._routineCount; }
   /// Active and enabled, started and not destroyed: its per-frame hooks run.
   static bool Runnable(const Component& c) { return c._activeAndEnabled && c._started && !c.IsDestroyed(); }
   /// Recomputes whether the component is active and enabled and sends the

@@ -1,6 +1,6 @@
 #include "engine/core/DataObjects.h"
 
-#include <algorithm>
+#include "engine/core/Destruction.h"
 
 namespace engine {
 
@@ -14,10 +14,7 @@ platform::Object& DataObjects::Adopt(std::unique_ptr<platform::Object> object) {
   return *_objects.emplace_back(std::move(object));
 }
 
-void DataObjects::Free(platform::Object& object) {
-  auto it = std::find_if(_objects.begin(), _objects.end(), [&](const auto& p) { return p.get() == &object; });
-  if (it != _objects.end()) _objects.erase(it);
-}
+void DataObjects::FreeDestroyed() { FreeDestroyedEntries(_objects); }
 
 }  // namespace engine
 

@@ -12,8 +12,8 @@ class DataObjects {
  public:
   static DataObjects& Instance();
   platform::Object& Adopt(std::unique_ptr<platform::Object> object);
-  /// Frees a destroyed data object's memory.
-  void Free(platform::Object& object);
+  /// Frees the memory of every destroyed data object.
+  void FreeDestroyed();
   const std::vector<std::unique_ptr<platform::Object>>& All() const { return _objects; }
 
  private:

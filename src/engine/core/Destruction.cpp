@@ -1,6 +1,5 @@
 #include "engine/core/Destruction.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "engine/core/Access.h"
@@ -17,25 +16,22 @@ std::vector<platform::ObjectId>& FreeQueue() {
   return queue;
 }
 
-// Frees one destroyed object by taking it out of whatever owns it. Objects
-// owned by a destroyed owner go with their owner instead.
-void FreeOne(platform::Object& object) {
+// Frees a destroyed object by freeing the destroyed entries of the list that
+// owns it, all in one pass: a batch then costs one pass per list, however many
+// of its entries went. Objects owned by a destroyed owner go with their owner.
+// Returns false for a data object, which the caller frees with the others.
+bool FreeWithItsList(platform::Object& object) {
   if (auto* sceneObject = dynamic_cast<platform::SceneObject*>(&object)) {
-    if (sceneObject->Parent() && sceneObject->Parent()->IsDestroyed()) return;
-    auto& list = OwningList(*sceneObject);
-    auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == sceneObject; });
-    if (it != list.end()) list.erase(it);
-    return;
+    if (sceneObject->Parent() && sceneObject->Parent()->IsDestroyed()) return true;
+    FreeDestroyedEntries(OwningList(*sceneObject));
+    return true;
   }
   if (auto* component = dynamic_cast<platform::Component*>(&object)) {
     platform::SceneObject& owner = component->GetSceneObject();
-    if (owner.IsDestroyed()) return;
-    auto& list = platform::SceneAccess::Components(owner);
-    auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == component; });
-    if (it != list.end()) list.erase(it);
-    return;
+    if (!owner.IsDestroyed()) FreeDestroyedEntries(platform::SceneAccess::Components(owner));
+    return true;
   }
-  DataObjects::Instance().Free(object);
+  return false;
 }
 
 }  // namespace
@@ -57,9 +53,13 @@ void FreeDestroyedObjects() {
   // is swapped out so that it keeps its capacity for the next frame.
   static std::vector<platform::ObjectId> batch;
   batch.swap(FreeQueue());
+  bool dataObjects = false;
   for (const platform::ObjectId id : batch) {
-    if (platform::Object* object = ObjectTable::Instance().FindKilled(id)) FreeOne(*object);
+    // Null once freed along with an earlier entry's list or owner.
+    platform::Object* object = ObjectTable::Instance().FindKilled(id);
+    if (object && !FreeWithItsList(*object)) dataObjects = true;
   }
+  if (dataObjects) DataObjects::Instance().FreeDestroyed();
   batch.clear();
 }
 

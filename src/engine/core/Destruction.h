@@ -2,7 +2,9 @@
 // Destroyed objects wait here until the end of the frame, when their memory is
 // freed; delayed destroys wait until their time comes.
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/object.h"
 
@@ -16,6 +18,19 @@ void ScheduleDestroy(platform::Object& object, float delaySeconds);
 void FreeDestroyedObjects();
 /// True when objects are waiting to be freed.
 bool HasObjectsToFree();
+
+/// Frees the destroyed entries of `list` in one pass, keeping the order of the
+/// others. Each destructor runs with the entry already out of the list.
+template <class T>
+void FreeDestroyedEntries(std::vector<std::unique_ptr<T>>& list) {
+  size_t kept = 0;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (list[i]->IsDestroyed()) continue;
+    if (kept != i) std::swap(list[kept], list[i]);
+    ++kept;
+  }
+  while (list.size() > kept) list.pop_back();
+}
 
 /// The readable name of a mangled C++ type name.
 std::string DemangledTypeName(const char* mangledName);

@@ -201,17 +201,19 @@ void World::StartRoutine(Component& owner, platform::Routine routine) {
   platform::Routine::Handle handle = routine.Release();
   if (!handle) return;
   _routines.push_back({&owner, owner.Id(), handle, 0, false});
-  // Run to the first wait now. The entry may move while the routine starts
-  // others, so it is found again by its handle afterwards.
+  ++ComponentAccess::RoutineCount(owner);
+  // Run to the first wait now. Routines it starts go after it and nothing is
+  // erased while one runs, so its entry keeps its index (the vector may move).
+  const size_t index = _routines.size() - 1;
   RunningRoutine started = _routines.back();
   const bool alive = Resume(started);
-  auto it = std::find_if(_routines.begin(), _routines.end(),
-                         [&](const RunningRoutine& r) { return r.handle == handle; });
-  if (it == _routines.end()) return;
-  it->resumeAt = started.resumeAt;
-  if (!alive || it->stopped) {
-    it->handle.destroy();
-    _routines.erase(it);
+  RunningRoutine& entry = _routines[index];
+  entry.resumeAt = started.resumeAt;
+  // The first run may have destroyed its own component.
+  if (!alive || entry.stopped || owner.IsDestroyed()) {
+    entry.handle.destroy();
+    _routines.erase(_routines.begin() + static_cast<std::ptrdiff_t>(index));
+    --ComponentAccess::RoutineCount(owner);
   }
 }
 
@@ -236,19 +238,35 @@ bool World::Resume(RunningRoutine& routine) {
 }
 
 void World::StopRoutines(const Component& owner) {
+  // Most components run none. A destroyed one's routines no longer resume
+  // (its handle is stale), and a scene that goes destroys many at once: they
+  // are freed together in one sweep, before the memory is.
+  if (ComponentAccess::RoutineCount(owner) == 0) return;
+  if (owner.IsDestroyed()) {
+    _routineOwnersDestroyed = true;
+    return;
+  }
   for (auto& routine : _routines) {
     if (routine.owner == &owner) routine.stopped = true;
   }
   // A routine cannot be freed while it runs: then the entries are only marked,
   // and the routine step frees them.
-  if (_resumeDepth > 0) return;
+  if (_resumeDepth == 0) FreeStoppedRoutines();
+}
+
+void World::FreeStoppedRoutines() {
   for (auto& routine : _routines) {
-    if (routine.stopped && routine.handle) {
-      routine.handle.destroy();
-      routine.handle = {};
-    }
+    if (!routine.handle) continue;
+    // The owner's memory stays until the frame's end, after this sweep.
+    const bool ownerDestroyed =
+        !ObjectTable::Instance().IsAlive(routine.ownerId) || routine.owner->IsDestroyed();
+    if (!routine.stopped && !ownerDestroyed) continue;
+    routine.handle.destroy();
+    routine.handle = {};
+    if (!ownerDestroyed) --ComponentAccess::RoutineCount(*routine.owner);
   }
   std::erase_if(_routines, [](const RunningRoutine& r) { return !r.handle; });
+  _routineOwnersDestroyed = false;
 }
 
 void World::StepRoutines() {
@@ -267,13 +285,7 @@ void World::StepRoutines() {
     _routines[i].resumeAt = routine.resumeAt;
     if (!alive) _routines[i].stopped = true;
   }
-  for (auto& routine : _routines) {
-    if (routine.stopped && routine.handle) {
-      routine.handle.destroy();
-      routine.handle = {};
-    }
-  }
-  std::erase_if(_routines, [](const RunningRoutine& r) { return !r.handle; });
+  FreeStoppedRoutines();
 }
 
 // >>destruction
@@ -296,6 +308,7 @@ void World::RunDueDestroys() {
 }
 
 void World::CompactLists() {
+  if (_routineOwnersDestroyed && _resumeDepth == 0) FreeStoppedRoutines();
   auto gone = [](Component* c) { return c->IsDestroyed(); };
   std::erase_if(_all, gone);
   std::erase_if(_pendingStart, gone);

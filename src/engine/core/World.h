@@ -159,6 +159,8 @@ class World {
   template <int Pass>
   void RunPass();
   void StepRoutines();
+  /// Frees stopped routines and those of destroyed components.
+  void FreeStoppedRoutines();
   /// Resumes a routine until its next wait; false when it has finished.
   bool Resume(RunningRoutine& routine);
   void RunDueDestroys();
@@ -188,6 +190,8 @@ class World {
   std::vector<platform::Component*> _startBatch;
   std::vector<RunningRoutine> _routines;
   int _resumeDepth = 0;
+  // Set when a component with running routines is destroyed.
+  bool _routineOwnersDestroyed = false;
   std::vector<DelayedDestroy> _delayed;
 };
 

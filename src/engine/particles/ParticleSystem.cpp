@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/ComponentList.h"
 #include "engine/particles/ParticleRegistry.h"
 
 namespace platform {
@@ -222,25 +223,22 @@ void ParticleSystem::RebuildTriangleAreas(const platform::Mesh& mesh) {
 
 namespace engine {
 namespace {
-std::vector<platform::Ref<platform::ParticleSystem>>& Systems() {
-  static std::vector<platform::Ref<platform::ParticleSystem>> systems;
+ComponentList<platform::ParticleSystem>& Systems() {
+  static ComponentList<platform::ParticleSystem> systems;
   return systems;
 }
 }  // namespace
 
-void RegisterParticleSystem(platform::ParticleSystem& system) { Systems().emplace_back(system); }
+void RegisterParticleSystem(platform::ParticleSystem& system) { Systems().Add(system); }
 
-void UnregisterParticleSystem(platform::ParticleSystem& system) {
-  std::erase_if(Systems(), [&](const auto& ref) { return !ref || ref.Get() == &system; });
-}
+void UnregisterParticleSystem(platform::ParticleSystem& system) { Systems().Remove(system); }
 
 void SimulateParticleSystems(float seconds) {
-  // Index loop: a system's step may not add systems, but stay safe if it does.
-  auto& systems = Systems();
-  for (size_t i = 0; i < systems.size(); ++i) {
-    platform::ParticleSystem* system = systems[i].Get();
-    if (system && system->IsActiveAndEnabled()) system->Simulate(seconds);
-  }
+  // Each system draws from its own generator, so the order changes no result;
+  // creation order is kept all the same.
+  Systems().ForEach([&](platform::ParticleSystem& system) {
+    if (system.IsActiveAndEnabled()) system.Simulate(seconds);
+  });
 }
 
 }  // namespace engine

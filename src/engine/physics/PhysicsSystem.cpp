@@ -176,13 +176,13 @@ void PhysicsSystem::ColliderDisabled(Collider& collider) {
 }
 
 void PhysicsSystem::AddBody(platform::Rigidbody& body) {
-  _bodies.push_back(&body);
+  _bodies.Add(body);
   _bodiesChanged = true;
   Touch();
 }
 
 void PhysicsSystem::RemoveBody(platform::Rigidbody& body) {
-  std::erase(_bodies, &body);
+  _bodies.Remove(body);
   _bodiesChanged = true;
   Touch();
 }
@@ -462,15 +462,15 @@ void PhysicsSystem::PhysicsStep(float stepDuration) {
 }
 
 void PhysicsSystem::IntegrateBodies(float dt) {
-  for (platform::Rigidbody* body : _bodies) {
-    if (body->IsKinematic() || !body->IsActiveAndEnabled()) continue;
-    Vector3 velocity = body->Velocity();
-    if (body->UseGravity()) velocity += platform::Physics::kGravity * dt;
-    body->SetVelocity(velocity);
-    if (velocity == Vector3::Zero()) continue;
-    platform::Transform& transform = body->GetTransform();
+  _bodies.ForEach([&](platform::Rigidbody& body) {
+    if (body.IsKinematic() || !body.IsActiveAndEnabled()) return;
+    Vector3 velocity = body.Velocity();
+    if (body.UseGravity()) velocity += platform::Physics::kGravity * dt;
+    body.SetVelocity(velocity);
+    if (velocity == Vector3::Zero()) return;
+    platform::Transform& transform = body.GetTransform();
     transform.SetPosition(transform.Position() + velocity * dt);
-  }
+  });
 }
 
 void PhysicsSystem::FindContacts() {

@@ -11,6 +11,7 @@
 #include <span>
 #include <vector>
 
+#include "engine/core/ComponentList.h"
 #include "engine/core/World.h"
 #include "engine/physics/Affine.h"
 #include "engine/physics/Bvh.h"
@@ -127,7 +128,7 @@ class PhysicsSystem final : public WorldSystem {
   static PhysicsSystem* _current;
   std::vector<Proxy> _proxies;
   std::vector<int32_t> _freeSlots;
-  std::vector<platform::Rigidbody*> _bodies;
+  ComponentList<platform::Rigidbody> _bodies;
   uint64_t _epoch = 1;
   uint64_t _syncedEpoch = 0;
   uint64_t _syncedPlacement = 0;

@@ -246,4 +246,25 @@ TEST_F(Particles, ACopyOfATemplatePlaysOnAwakeInItsFirstFrame) {
   EXPECT_EQ(original.ParticleCount(), 0);
 }
 
+TEST_F(Particles, DestroyingMostSystemsLeavesTheOthersPlayingInStep) {
+  std::vector<ParticleSystem*> systems;
+  for (int i = 0; i < 8; ++i) systems.push_back(&OnePerFrame(100.0f));
+  Frames(2, kQuarter);
+  // More than half, one by its object, so the registry drops entries meanwhile.
+  std::vector<platform::Ref<ParticleSystem>> doomed;
+  for (int i : {0, 2, 3, 5}) {
+    doomed.emplace_back(*systems[static_cast<size_t>(i)]);
+    platform::Destroy(systems[static_cast<size_t>(i)]);
+  }
+  doomed.emplace_back(*systems[6]);
+  platform::Destroy(systems[6]->GetSceneObject());
+  for (const auto& system : doomed) EXPECT_FALSE(system);
+  Frames(3, kQuarter);
+  for (int i : {1, 4, 7}) EXPECT_EQ(systems[static_cast<size_t>(i)]->ParticleCount(), 5);
+  ParticleSystem& late = OnePerFrame(100.0f);
+  Frames(1, kQuarter);
+  EXPECT_EQ(late.ParticleCount(), 1);
+  for (int i : {1, 4, 7}) EXPECT_EQ(systems[static_cast<size_t>(i)]->ParticleCount(), 6);
+}
+
 }  // namespace
