@@ -133,7 +133,11 @@ TEST_F(Routines, StopAllRoutinesEndsThem) {
 // Destroyed from outside, from an after-frame hook and from inside the routine.
 TEST_F(Routines, RoutinesOfManyDestroyedComponentsEndWithinTheFrame) {
   std::vector<Stepper*> steppers;
-  for (int i = 0; i < 6; ++i) steppers.push_back(&MakeStepper("s" + std::to_string(i)));
+  for (int i = 0; i < 6; ++i) {
+    std::string name = "s";  // appended: g++ 12 warns falsely (-Wrestrict) on "s" + string
+    name += std::to_string(i);
+    steppers.push_back(&MakeStepper(name));
+  }
   for (Stepper* stepper : steppers) stepper->StartRoutine(stepper->Run());
   Frames(1);
   platform::Destroy(steppers[0]->GetSceneObject());
