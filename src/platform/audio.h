@@ -2,10 +2,11 @@
 // Audio: clips (sample data) and the sources that play them.
 //
 // A source keeps its own playback state and playhead; the engine's mixer
-// backend turns that into sound. Headless runs use a mixer that plays
-// nothing, so a source behaves the same with or without a sound device: its
-// playhead advances each frame at its pitch and a clip that is not looped
-// stops at its end (at its start when the pitch is negative).
+// turns that into sound, through the sound device in a window and into
+// samples that nobody hears in headless runs. A source behaves the same with
+// or without a sound device: its playhead advances each frame at its pitch
+// and a clip that is not looped stops at its end (at its start when the
+// pitch is negative).
 //
 // Threading: main thread only, like everything in platform/.
 
