@@ -25,7 +25,7 @@ class AudioDevice : public WorldSystem {
 
  protected:
   AudioDevice(int32_t frequency, int32_t channels) : _mixer(frequency, channels) {}
-  SoftwareMixer& Mixer() { return _mixer; }
+  SoftwareMixer& OwnMixer() { return _mixer; }
 
  private:
   SoftwareMixer _mixer;

@@ -23,10 +23,10 @@ void NullAudioDevice::Pull(int64_t frames) {
   if (_capture) {
     const size_t start = _captured.size();
     _captured.resize(start + samples);
-    Mixer().Mix(std::span(_captured).subspan(start));
+    OwnMixer().Mix(std::span(_captured).subspan(start));
   } else {
     _scratch.resize(samples);
-    Mixer().Mix(_scratch);
+    OwnMixer().Mix(_scratch);
   }
   _framesMixed += frames;
 }
