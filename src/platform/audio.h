@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/component.h"
@@ -48,6 +49,11 @@ class AudioClip final : public Asset {
   int32_t _frequency = 44100;
   std::vector<float> _data;
 };
+
+/// The clip of a WAV file under the content folder ("sounds/find.wav"), loaded
+/// on the first call for the path and the same clip after; null, with one log
+/// line naming the file and its fault, when it cannot be read.
+AudioClip* LoadAudioClip(std::string_view contentPath);
 
 /// A component that plays a clip.
 class AudioSource final : public Component {

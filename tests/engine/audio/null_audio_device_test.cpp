@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <vector>
 
 #include "platform/audio.h"
@@ -78,6 +80,55 @@ TEST_F(AudioFrames, AFrameMixesAfterItsAfterFrameHooks) {
   const std::vector<float>& silenced = audio.device.Captured();
   ASSERT_EQ(silenced.size(), 60u);
   EXPECT_TRUE(std::all_of(silenced.begin(), silenced.end(), [](float s) { return s == 0.0f; }));
+}
+
+// The seconds from the start to the last sample that is not silence, and the loudness over them.
+struct Heard {
+  double seconds = 0.0;
+  double rms = 0.0;
+};
+Heard Listen(const std::vector<float>& samples, int32_t frequency) {
+  size_t end = 0;
+  double sum = 0.0;
+  for (size_t i = 0; i < samples.size(); ++i) {
+    if (std::fabs(samples[i]) > 1e-4f) end = i + 1;
+    sum += static_cast<double>(samples[i]) * samples[i];
+  }
+  return {static_cast<double>(end) / frequency, end ? std::sqrt(sum / static_cast<double>(end)) : 0.0};
+}
+
+TEST_F(AudioFrames, TheFindSoundIsHeardUnlessStoppedPausedOrSilencedAndAtPitchTwoInHalfTheTime) {
+  AudioClip* find = platform::LoadAudioClip("sounds/find.wav");
+  ASSERT_NE(find, nullptr);
+  const double recorded = Listen(find->Data(), find->Frequency()).seconds;
+  struct Case {
+    const char* what;
+    float pitch;
+    std::function<void(AudioSource&)> then;
+    double seconds;  // heard for, 0: silence
+  };
+  const Case cases[] = {
+      {"played", 1.0f, [](AudioSource&) {}, recorded},
+      {"at pitch 2", 2.0f, [](AudioSource&) {}, recorded / 2},
+      {"stopped", 1.0f, [](AudioSource& s) { s.Stop(); }, 0.0},
+      {"paused", 1.0f, [](AudioSource& s) { s.Pause(); }, 0.0},
+      {"at volume 0", 1.0f, [](AudioSource& s) { s.SetVolume(0.0f); }, 0.0},
+  };
+  for (const Case& c : cases) {
+    Attached audio(world, {.frequency = 44100, .channels = 1, .capture = true});
+    AudioSource& source = platform::SceneObject::Create("speaker").AddComponent<AudioSource>();
+    source.SetClip(*find);
+    source.SetPitch(c.pitch);
+    source.Play();
+    c.then(source);
+    Frames(60);
+    const Heard heard = Listen(audio.device.Captured(), 44100);
+    EXPECT_NEAR(heard.seconds, c.seconds, 0.002) << c.what;
+    if (c.seconds > 0) {
+      EXPECT_GT(heard.rms, 0.05) << c.what;
+    }
+    EXPECT_FALSE(source.IsPlaying()) << c.what;  // over by game time too
+  }
 }
 
 }  // namespace
