@@ -16,6 +16,8 @@
 #include "app/ReplayReader.h"
 #include "app/Session.h"
 #include "app/TraceWriter.h"
+#include "engine/audio/NullAudioDevice.h"
+#include "engine/audio/SdlAudioDevice.h"
 #include "engine/core/ScriptedInput.h"
 #include "engine/gl/EglHeadlessContext.h"
 #include "engine/gl/GlDevice.h"
@@ -128,8 +130,10 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err)
     platform::Screen::SetSize(options.width, options.height);
 
     Headless gl;  // made below; declared first, so that the scene goes before it
+    engine::NullAudioDevice audio;  // mixes as `play` does, heard by no one
     // Reads the level or the build file: every input is known before an output opens.
     Session session(settings);
+    session.World().AddSystem(audio);
     CheckOutputs({{"--trace", options.trace}, {"--record", options.record}, {"--screenshot", options.screenshot}},
                  InputsOf(settings, options.replay));
     // Opened now, so that a folder that is not there fails before the run, not after it.
@@ -210,6 +214,7 @@ int PlayInWindow(const PlayOptions& options, std::ostream& out, std::ostream& er
     std::unique_ptr<engine::SdlWindow> window;
     std::unique_ptr<engine::GlDevice> device;
     std::unique_ptr<engine::RenderSystem> renderer;
+    std::unique_ptr<engine::AudioDevice> audio;
     Session session(settings);
     CheckOutputs({{"--record", options.record}, {"--screenshot", options.screenshot}}, InputsOf(settings, ""));
     std::optional<platform::ReplacingFile> screenshot;
@@ -223,6 +228,9 @@ int PlayInWindow(const PlayOptions& options, std::ostream& out, std::ostream& er
     }
     renderer = std::make_unique<engine::RenderSystem>(*device, kRenderSettings);
     session.World().AddSystem(*renderer);
+    // Without a sound device the game goes on silently, after one log line.
+    audio = engine::SdlAudioDevice::OpenOrSilent();
+    session.World().AddSystem(*audio);
 
     engine::SdlInput sdl(window.get());
     MousePinchInput pinch(sdl);
