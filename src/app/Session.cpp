@@ -10,6 +10,7 @@
 #include "platform/layers.h"
 #include "platform/random.h"
 #include "puzzle/Consts.h"
+#include "puzzle/ParticleSystemDestroyer.h"
 #include "services/RuntimeInitializer.h"
 
 namespace app {
@@ -115,6 +116,22 @@ int Session::DifferencesLeft() const {
   int left = 0;
   for (const auto& part : _manager->DifferentParts()) left += part ? 1 : 0;
   return left;
+}
+
+bool Session::IsSelected(const Duoscope::DifferentPart& part) {
+  // The part keeps its flag to itself; its reflected field says it.
+  static const platform::MemberInfo* selected = Duoscope::DifferentPart::StaticType().FindMember("_isSelected");
+  return selected->get(part).As<bool>();
+}
+
+std::vector<platform::SceneObject*> Session::Effects() const {
+  // Every effect copy gets a destroyer, and nothing else in a level has one.
+  std::vector<platform::SceneObject*> effects;
+  for (platform::Component* component : _world.AllComponents()) {
+    if (component->IsDestroyed() || component->GetSceneObject().IsDestroyed()) continue;
+    if (dynamic_cast<Duoscope::ParticleSystemDestroyer*>(component)) effects.push_back(&component->GetSceneObject());
+  }
+  return effects;
 }
 
 bool Session::FinishRan() const { return _allFoundRaised && _handler && !_handler->TouchEnabled(); }

@@ -16,6 +16,7 @@
 #include "engine/core/World.h"
 #include "engine/sdk/LocalSocialSdk.h"
 #include "input/DuoscopeUIHandler.h"
+#include "platform/scene.h"
 #include "puzzle/DifferentPart.h"
 #include "puzzle/DuoscopeSceneManager.h"
 
@@ -68,6 +69,10 @@ class Session {
   Duoscope::CameraHolder* Rig() const;
   /// Every difference part of the scene, in creation order.
   const std::vector<platform::Ref<Duoscope::DifferentPart>>& Parts() const { return _parts; }
+  /// Whether a part has been tapped (it resolves when its selection animation ends).
+  static bool IsSelected(const Duoscope::DifferentPart& part);
+  /// The selection effects still in the scene, in creation order.
+  std::vector<platform::SceneObject*> Effects() const;
   int DifferencesTotal() const { return _total; }
   int DifferencesLeft() const;
   /// The all-found event was raised and the controller turned touch off.

@@ -2,6 +2,7 @@
 
 #include "app/JsonValue.h"
 #include "platform/layers.h"
+#include "platform/particles.h"
 #include "platform/time.h"
 
 namespace app {
@@ -51,6 +52,7 @@ std::string TraceWriter::Line(Session& session) {
     AppendJsonString(out, Session::PathOf(object));
     out += ",\"layer\":";
     AppendJsonString(out, platform::Layers::LayerToName(object.Layer()));
+    out += std::string(",\"selected\":") + (Session::IsSelected(*part) ? "true" : "false");
     out += '}';
   }
   out += "],\"differencesLeft\":" + std::to_string(session.DifferencesLeft());
@@ -67,10 +69,49 @@ std::string TraceWriter::Line(Session& session) {
       AppendJsonNumbers(out, {r.x, r.y, r.width, r.height});
     }
   }
-  if (Duoscope::DuoscopeUIHandler* handler = session.Handler()) {
-    out += std::string(",\"touchEnabled\":") + (handler->TouchEnabled() ? "true" : "false");
+  Duoscope::DuoscopeUIHandler* handler = session.Handler();
+  if (handler) out += std::string(",\"touchEnabled\":") + (handler->TouchEnabled() ? "true" : "false");
+
+  // Later keys, after the first ones so that their readers go on working.
+  if (Duoscope::CameraHolder* rig = session.Rig()) {
+    if (platform::Camera* camera1 = rig->Camera1().Get()) {
+      out += std::string(",\"camera1Enabled\":") + (camera1->Enabled() ? "true" : "false");
+    }
   }
-  out += '}';
+  if (platform::RectTransform* separator = handler ? handler->separator.Get() : nullptr) {
+    const platform::Vector2 p = separator->AnchoredPosition();
+    out += ",\"separator\":{\"anchoredPosition\":";
+    AppendJsonNumbers(out, {p.x, p.y});
+    out += '}';
+  }
+  if (platform::Transform* target = handler ? handler->target.Get() : nullptr) {
+    const platform::Vector3 p = target->Position();
+    const platform::Vector3 e = target->EulerAngles();
+    out += ",\"target\":{\"path\":";
+    AppendJsonString(out, Session::PathOf(target->GetSceneObject()));
+    out += ",\"position\":";
+    AppendJsonNumbers(out, {p.x, p.y, p.z});
+    out += ",\"eulerAngles\":";
+    AppendJsonNumbers(out, {e.x, e.y, e.z});
+    out += '}';
+  }
+  out += ",\"effects\":[";
+  first = true;
+  for (const platform::SceneObject* effect : session.Effects()) {
+    if (!first) out += ',';
+    first = false;
+    const platform::Vector3 p = effect->GetTransform().Position();
+    const auto* system = effect->GetComponent<platform::ParticleSystem>();
+    out += "{\"path\":";
+    AppendJsonString(out, Session::PathOf(*effect));
+    out += ",\"layer\":";
+    AppendJsonString(out, platform::Layers::LayerToName(effect->Layer()));
+    out += ",\"position\":";
+    AppendJsonNumbers(out, {p.x, p.y, p.z});
+    out += std::string(",\"emitting\":") + (system && system->IsEmitting() ? "true" : "false");
+    out += '}';
+  }
+  out += "]}";
   return out;
 }
 

@@ -14,8 +14,10 @@ struct Application {
   /// The frame rate the program aims at (-1: the platform's default).
   static int TargetFrameRate();
   static void SetTargetFrameRate(int framesPerSecond);
-  /// Whether the program runs inside an authoring editor (never, here).
-  static bool IsEditor() { return false; }
+  /// Whether the program runs inside an authoring editor: never here, unless overridden.
+  static bool IsEditor();
+  /// Overrides IsEditor, so that tests can play an editor run (nullopt: never again).
+  static void SetEditorOverride(std::optional<bool> isEditor);
   /// Whether this is a debug build: the build's own answer unless overridden.
   static bool IsDebugBuild();
   /// Overrides IsDebugBuild (nullopt: back to the build's own answer).

@@ -13,6 +13,12 @@
 #include "app/Autoplay.h"
 #include "app/Commands.h"
 #include "app/Session.h"
+#include "behaviours/AutoRotation.h"
+#include "behaviours/AutoRotationWithAudio.h"
+#include "behaviours/AutoTiling.h"
+#include "behaviours/MoveByKey.h"
+#include "behaviours/ObjectDragger.h"
+#include "behaviours/SimpleWater.h"
 #include "engine/core/ScriptedInput.h"
 #include "engine/level/Level.h"
 #include "platform/application.h"
@@ -155,6 +161,75 @@ TEST(DemoLevels, TheDebugBuildsSwitchButtonMovesBetweenTheFirstTwo) {
   }
   platform::Screen::ResetToDefaults();
   platform::Application::SetDebugBuildOverride(std::nullopt);
+}
+
+// The six content components, placed by a level beside a small play scene
+// (whose mode leaves drags alone), each doing its work in a session of the
+// program. One physics step a frame.
+TEST(ContentLevel, PlacesTheSixContentComponentsAndEachDoesItsWork) {
+  using platform::Vector3;
+  const std::string level = kData + "content_components.level.json";
+  platform::Screen::SetSize(1080, 2340);
+  {
+    app::SessionSettings settings;
+    settings.level = level;
+    app::Session session(settings);
+    engine::ScriptedInput input;
+    session.SetInput(&input);
+    constexpr double kStep = 0.02;
+    session.Step(kStep);
+    const auto objectOf = [](auto* component) -> platform::SceneObject& {
+      EXPECT_NE(component, nullptr);
+      return component->GetSceneObject();
+    };
+    platform::SceneObject& spinner = objectOf(platform::FindObjectOfType<Duoscope::AutoRotation>());
+    auto* fan = platform::FindObjectOfType<Duoscope::AutoRotationWithAudio>();
+    platform::SceneObject& floor = objectOf(platform::FindObjectOfType<Duoscope::AutoTiling>());
+    platform::SceneObject& pond = objectOf(platform::FindObjectOfType<Duoscope::SimpleWater>());
+    platform::SceneObject& crate = objectOf(platform::FindObjectOfType<Duoscope::ObjectDragger>());
+    platform::SceneObject& cart = objectOf(platform::FindObjectOfType<Duoscope::MoveByKey>());
+    ASSERT_NE(fan, nullptr);
+    platform::Camera& camera1 = *session.Rig()->Camera1();
+
+    // Ahead of what moves: the floor wears its own copy of its material, the
+    // pond its grid.
+    const platform::Material* worn = floor.GetComponent<platform::Renderer>()->SharedMaterial();
+    ASSERT_NE(worn, nullptr);
+    EXPECT_EQ(worn->Name(), "stone_clone");
+    const platform::Mesh* grid = pond.GetComponent<platform::MeshFilter>()->SharedMesh();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->Name(), "Procedural Grid");
+    EXPECT_EQ(grid->Vertices().size(), 6u);
+
+    // A drag of 100 pixels across the screen, and the right arrow held.
+    const Vector3 crateOnScreen = camera1.WorldToScreenPoint(crate.GetTransform().Position());
+    const Vector3 press{crateOnScreen.x, crateOnScreen.y, 0};
+    input.Press(press);
+    input.SetKey(platform::KeyCode::RightArrow, true);
+    session.Step(kStep);
+    input.MoveTo(press + Vector3{100, 60, 0});
+    for (int frame = 0; frame < 24; ++frame) session.Step(kStep);
+    input.SetKey(platform::KeyCode::RightArrow, false);
+    input.Release();
+    for (int frame = 0; frame < 24; ++frame) session.Step(kStep);
+
+    // 50 steps of 0.02 s: 90 degrees at 90 a second, clockwise from above.
+    const Vector3 wheel = platform::FindObjectOfType<Duoscope::AutoRotation>()->targetObject->GetTransform().Position();
+    EXPECT_NEAR(Vector3::Distance(wheel, spinner.GetTransform().Position() + Vector3{0, 0, -1}), 0.0f, 1e-3f);
+    // The fan's blades turn at their start speed: pitch 1.
+    EXPECT_FLOAT_EQ(fan->audioSource->Pitch(), 1.0f);
+    // The crate followed the pointer in the plane z = 0.
+    const Vector3 dragged = camera1.WorldToScreenPoint(crate.GetTransform().Position());
+    EXPECT_NEAR(dragged.x, crateOnScreen.x + 100, 0.5f);
+    EXPECT_NEAR(dragged.y, crateOnScreen.y + 60, 0.5f);
+    EXPECT_NEAR(crate.GetTransform().Position().z, 0.0f, 1e-4f);
+    // 25 frames of 0.02 s at 2 units a second.
+    EXPECT_NEAR(cart.GetTransform().Position().x, 1.0f, 1e-4f);
+    EXPECT_TRUE(session.FrameLog().empty());
+  }
+  platform::Screen::ResetToDefaults();
+  std::ostringstream out, err;
+  EXPECT_EQ(app::Validate(level, out, err), 0) << err.str();
 }
 
 struct Validated {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -66,6 +67,100 @@ TEST(Autoplay, FindsEveryDifferenceOfTheDemoAndRunsTheFinish) {
   std::filesystem::remove(trace);
 }
 
+double Number(const app::JsonValue& value, const std::string& key, size_t index) {
+  return Member(value, key)->Items()[index].AsNumber();
+}
+
+// The trace follows a tap to its end and the finish to its last step. Each
+// part resolves three seconds after its tap, when its effect appeared on
+// camera 2's layer, to emit from the next frame; the first effect emits for 8 to 10 seconds and goes once
+// its last particles (at most 1.1 s old) can have died. The all-found event
+// starts the finish: touch goes off, after 1.5 s camera 2 fills the screen,
+// camera 1 is off and the separator has slid just past the top, and the
+// model, home, spins about its y axis at 45 degrees a second.
+TEST(Autoplay, TheTraceFollowsEachTapsEffectAndTheFinish) {
+  const std::string trace = Scratch("effects.jsonl");
+  ASSERT_EQ(Duoscope({"run", "--autoplay", "--size", "1080x2340", "--trace", trace}).status, 0);
+  const std::vector<app::JsonValue> frames = ReadLines(trace);
+  constexpr double kFrame = 1.0 / 60.0;
+
+  size_t finish = 0;
+  std::vector<std::pair<std::string, size_t>> resolutions;
+  for (size_t i = 0; i < frames.size(); ++i) {
+    for (const app::JsonValue& event : Member(frames[i], "events")->Items()) {
+      const std::string& name = Member(event, "name")->AsString();
+      if (name == "Event_OnDifferentPartSelected") resolutions.emplace_back(Member(event, "payload")->AsString(), i);
+      if (name == "Event_OnAllDifferentPartFound") finish = i;
+    }
+  }
+  ASSERT_EQ(resolutions.size(), 6u);
+  ASSERT_GT(finish, 0u);
+
+  const auto selectedIn = [&](size_t i, const std::string& path) {
+    for (const app::JsonValue& part : Member(frames[i], "parts")->Items()) {
+      if (Member(part, "path")->AsString() == path) return Member(part, "selected")->AsBool();
+    }
+    return false;
+  };
+  const auto effectsIn = [&](size_t i) -> const std::vector<app::JsonValue>& {
+    return Member(frames[i], "effects")->Items();
+  };
+  size_t firstTap = 0;
+  for (const auto& [path, resolved] : resolutions) {
+    SCOPED_TRACE(path);
+    size_t tap = 0;
+    while (tap < frames.size() && !selectedIn(tap, path)) ++tap;
+    ASSERT_LT(tap, resolved);
+    if (firstTap == 0) firstTap = tap;
+    EXPECT_NEAR(static_cast<double>(resolved - tap) * kFrame, 3.0, 1.5 * kFrame);
+    ASSERT_EQ(effectsIn(tap).size(), effectsIn(tap - 1).size() + 1) << "the effect comes with the tap";
+    EXPECT_EQ(Member(effectsIn(tap).back(), "layer")->AsString(), "Cam2");
+    EXPECT_TRUE(Member(effectsIn(tap + 1).back(), "emitting")->AsBool()) << "from its first frame";
+  }
+
+  // The first effect, followed by its place.
+  const app::JsonValue& firstEffect = effectsIn(firstTap).back();
+  const auto find = [&](size_t i) -> const app::JsonValue* {
+    for (const app::JsonValue& effect : effectsIn(i)) {
+      bool same = true;
+      for (size_t axis = 0; axis < 3; ++axis) {
+        same = same && Number(effect, "position", axis) == Number(firstEffect, "position", axis);
+      }
+      if (same) return &effect;
+    }
+    return nullptr;
+  };
+  size_t stopped = firstTap + 1;
+  while (stopped < frames.size() && find(stopped) && Member(*find(stopped), "emitting")->AsBool()) ++stopped;
+  ASSERT_LT(stopped, frames.size());
+  ASSERT_NE(find(stopped), nullptr) << "it stops emitting before it goes";
+  const double emitted = static_cast<double>(stopped - firstTap) * kFrame;
+  EXPECT_GE(emitted, 8.0);
+  EXPECT_LE(emitted, 10.1 + kFrame);
+  size_t gone = stopped;
+  while (gone < frames.size() && find(gone)) ++gone;
+  ASSERT_LT(gone, frames.size());
+  EXPECT_NEAR(static_cast<double>(gone - stopped) * kFrame, 1.1, 2 * kFrame);
+
+  // The finish.
+  for (size_t i = finish; i < frames.size(); ++i) ASSERT_FALSE(Member(frames[i], "touchEnabled")->AsBool()) << i;
+  ASSERT_GT(frames.size(), finish + 150);
+  EXPECT_TRUE(Member(frames[finish + 88], "camera1Enabled")->AsBool());
+  EXPECT_LT(Number(frames[finish + 45], "camera2Viewport", 3), 1);
+  EXPECT_LT(Number(*Member(frames[finish + 45], "separator"), "anchoredPosition", 1), 7 + 1170);
+  for (size_t i = finish + 92; i < frames.size(); ++i) {
+    ASSERT_FALSE(Member(frames[i], "camera1Enabled")->AsBool()) << i;
+    ASSERT_EQ(Number(frames[i], "camera2Viewport", 3), 1) << i;
+    ASSERT_NEAR(Number(*Member(frames[i], "separator"), "anchoredPosition", 1), 7 + 1170, 1e-3) << i;
+  }
+  const app::JsonValue& before = *Member(frames[frames.size() - 61], "target");
+  const app::JsonValue& last = *Member(frames.back(), "target");
+  for (size_t axis : {0u, 2u}) EXPECT_NEAR(Number(last, "eulerAngles", axis), 0, 1e-3);
+  const double turned = std::fmod(Number(last, "eulerAngles", 1) - Number(before, "eulerAngles", 1) + 360, 360);
+  EXPECT_NEAR(turned, 45, 0.1);
+  std::filesystem::remove(trace);
+}
+
 TEST(Autoplay, ThatCannotFinishInTimeExitsWithOne) {
   const Result result = Duoscope({"run", "--autoplay", "--frames", "200"});
   EXPECT_EQ(result.status, 1);
@@ -97,6 +192,14 @@ TEST(Trace, EachFrameCarriesTheFieldsATesterReads) {
     ASSERT_EQ(parts.size(), 9u);
     EXPECT_EQ(Member(parts[0], "path")->AsString(), "House/Chimney");
     EXPECT_EQ(Member(parts[0], "layer")->AsString(), "Cam1");
+    EXPECT_FALSE(Member(parts[0], "selected")->AsBool());
+    EXPECT_TRUE(Member(frame, "camera1Enabled")->AsBool());
+    EXPECT_EQ(Member(*Member(frame, "separator"), "anchoredPosition")->Items().size(), 2u);
+    const app::JsonValue& target = *Member(frame, "target");
+    EXPECT_EQ(Member(target, "path")->AsString(), "House");
+    EXPECT_EQ(Member(target, "position")->Items().size(), 3u);
+    EXPECT_EQ(Member(target, "eulerAngles")->Items().size(), 3u);
+    EXPECT_EQ(Member(frame, "effects")->Items().size(), 0u) << "nothing tapped yet";
   }
   std::filesystem::remove(trace);
 }

@@ -343,4 +343,41 @@ TEST_F(RotationWithAudio, DestroyingItStopsEverySoundOnItsOwnObjectOnly) {
   EXPECT_TRUE(child.IsPlaying());
 }
 
+// Notes, when it goes, which of the sounds it watches still play.
+class SoundWatcher final : public platform::Component {
+  DUOSCOPE_COMPONENT(SoundWatcher, platform::Component)
+ public:
+  std::vector<platform::Ref<platform::AudioSource>> sounds;
+  std::vector<bool> playingWhenDestroyed;
+
+ protected:
+  void OnDestroy() override {
+    for (const auto& sound : sounds) playingWhenDestroyed.push_back(sound && sound->IsPlaying());
+  }
+};
+DUOSCOPE_DEFINE_COMPONENT(SoundWatcher)
+void SoundWatcher::Reflect(platform::TypeBuilder<SoundWatcher>&) {}
+
+// A whole object goes component by component, the last added first: the
+// rotation's own destruction stops every sound on the object before the
+// watcher (added between the sounds and the rotation) has its turn.
+TEST_F(RotationWithAudio, DestroyingItsObjectStopsEverySoundOnItFirst) {
+  SoundWatcher* watcher = nullptr;
+  platform::AudioSource* other = nullptr;
+  AutoRotationWithAudio& rotation = MakeAudio([&](AutoRotationWithAudio& r) {
+    r.playOnAwake = true;
+    other = &Sound(*pivot);
+    watcher = &pivot->AddComponent<SoundWatcher>();
+    watcher->sounds = {r.audioSource, *other};
+  });
+  other->Play();
+  ASSERT_TRUE(rotation.audioSource->IsPlaying());
+  std::vector<bool>& seen = watcher->playingWhenDestroyed;  // the watcher lives until the frame ends
+
+  platform::Destroy(*pivot);
+  EXPECT_EQ(seen, (std::vector<bool>{false, false}));
+  EXPECT_TRUE(log.Lines().empty());
+  Frames(1);
+}
+
 }  // namespace

@@ -58,6 +58,47 @@ TEST_F(AutoFocus, LookAtTargetWithNothingOnTheLineUsesTheBaseDistance) {
   EXPECT_FLOAT_EQ(extension->FocusOffset(), 10.0f);
 }
 
+TEST_F(AutoFocus, ATrackedPointAtTheCameraCastsNoRayAndUsesTheBaseDistance) {
+  Wall(8.55f);
+  Frames();
+  ASSERT_NEAR(extension->FocusOffset(), 8.5f, 1e-4f);
+  // The aimed point comes to the camera itself: no direction to cast along, so m = 0.
+  platform::VirtualCamera& vcam = *focus->GetComponent<platform::VirtualCamera>();
+  vcam.LookAt()->SetPosition(vcam.GetTransform().Position());
+  Frames();
+  EXPECT_FLOAT_EQ(extension->FocusOffset(), 10.0f);
+}
+
+// Without a profile, or without its depth of field, the base distance is 0,
+// so the offset is minus the gap before the tracked point; without an
+// extension the component does nothing at all.
+TEST_F(AutoFocus, WithoutAProfileOrDepthOfFieldTheBaseIsZeroAndWithoutAnExtensionNothingRuns) {
+  struct Case {
+    const char* name;
+    bool extension;
+    bool profile;
+    bool depthOfField;
+  };
+  Wall(8.55f);  // 1.5 before the tracked point
+  for (const Case c : {Case{"no profile", true, false, false}, Case{"no depth of field", true, true, false},
+                       Case{"no extension", false, false, false}}) {
+    SCOPED_TRACE(c.name);
+    SceneObject& object = SceneObject::Create("bare");
+    object.SetLayer(platform::Layers::NameToLayer("Cam1"));
+    auto& vcam = object.AddComponent<platform::VirtualCamera>();
+    vcam.SetLookAt(focus->GetComponent<platform::VirtualCamera>()->LookAt());
+    vcam.AddComposer();
+    PostProcessingExtension* bare = c.extension ? &object.AddComponent<PostProcessingExtension>() : nullptr;
+    if (c.profile) bare->SetProfile(platform::CreateDataObject<platform::PostProcessProfile>());
+    if (bare) bare->SetFocusOffset(7);
+    object.AddComponent<AutoFocusOffset>();
+    Frames();
+    if (bare) EXPECT_NEAR(bare->FocusOffset(), -1.5f, 1e-4f);
+    EXPECT_TRUE(log.Lines().empty());
+    platform::Destroy(object);
+  }
+}
+
 TEST_F(AutoFocus, NearestMeasuresStraightAheadAndKeepsTheLastValueWithoutAHit) {
   focus->SetMode(AutoFocusOffset::FocusMode::Nearest);
   EXPECT_EQ(extension->FocusTracking(), Tracking::Camera);

@@ -341,6 +341,93 @@ TEST_F(RigScene, TriggerContactBacksTheRigOutEachFrameAndRefusesZoomingIn) {
   EXPECT_NEAR(rig.CameraZoom(), 0.3f, 1e-5f);  // free again
 }
 
+// Switches the rig off from the frame pass, as the finish sequence does.
+class RigSwitch final : public platform::Component {
+  DUOSCOPE_COMPONENT(RigSwitch, platform::Component)
+ public:
+  platform::Ref<CameraHolder> rig;
+
+ protected:
+  void OnFrame() override {
+    if (rig) rig->SetEnabled(false);
+  }
+};
+DUOSCOPE_DEFINE_COMPONENT(RigSwitch)
+void RigSwitch::Reflect(platform::TypeBuilder<RigSwitch>&) {}
+
+// The contact of the frame's physics step comes before the switch: the rig,
+// off by its after-frame step, must not back out.
+TEST_F(RigScene, ADisabledRigIsNotBackedOutByTriggerContact) {
+  Initialize({.defaultCameraZoom = 0.5f});  // at (0, 0, -7)
+  Box({0.7f, 0, -10}, {1, 1, 10});
+  SceneObject::Create("Switch").AddComponent<RigSwitch>().rig = rig;
+  Frames(10, 0.02);
+  EXPECT_FALSE(rig.Enabled());
+  EXPECT_EQ(rig.CameraZoom(), 0.5f);
+  ExpectNear(rigObject.GetTransform().Position(), {0, 0, -7}, 0);
+}
+
+// A camera whose aim cannot be reached is still the rig's camera, but it has
+// no composer: its composer (where there is one) gets no dampings, no
+// alignment and no reset, and no look-at object without zoom, while the
+// other view works as usual.
+struct PartialViewRow {
+  const char* name;
+  enum class Missing { Brain, VirtualCamera, Composer } missing;
+};
+
+class RigPartialView : public RigScene, public ::testing::WithParamInterface<PartialViewRow> {};
+
+TEST_P(RigPartialView, ACameraWithoutItsAimIsKeptAndItsAimIsLeftAlone) {
+  using Missing = PartialViewRow::Missing;
+  const PartialViewRow& row = GetParam();
+  // Left standing only when the brain goes: the rest takes the composer with it.
+  platform::Ref<platform::Composer> composer1(view1.composer);
+  switch (row.missing) {
+    case Missing::Brain:
+      platform::Destroy(view1.camera.GetComponent<platform::CameraBrain>());
+      break;
+    case Missing::VirtualCamera:
+      platform::Destroy(view1.virtualCamera.GetSceneObject());
+      break;
+    case Missing::Composer:
+      view1.virtualCamera.DestroyStage(platform::PipelineStage::Kind::Aim);
+      break;
+  }
+  Frames();
+  ASSERT_EQ(composer1.Get() != nullptr, row.missing == Missing::Brain);
+  view2.composer.SetTrackedObjectOffset({0.25f, 0.25f, 0.25f});
+  if (composer1) composer1->SetTrackedObjectOffset({0.25f, 0.25f, 0.25f});
+  Initialize({.defaultCameraZoom = 0, .keepAimOffsetMode = Mode::CameraPositionX});
+  EXPECT_EQ(rig.Camera1().Get(), &view1.camera);
+  EXPECT_EQ(view2.composer.HorizontalDamping(), 12);
+  rigObject.GetTransform().SetPosition({0.5f, 0, -10});
+  Frames();
+  ExpectNear(view2.composer.TrackedObjectOffset(), {0.5f, 0.25f, 0.25f}, 0);
+  if (composer1) {
+    EXPECT_EQ(composer1->HorizontalDamping(), kSceneHorizontalDamping);
+    ExpectNear(composer1->TrackedObjectOffset(), {0.25f, 0.25f, 0.25f}, 0);
+  }
+  rig.SetEnabled(false);
+  rig.ResetTargetOffset();
+  ExpectNear(view2.composer.TrackedObjectOffset(), {}, 0);
+  if (composer1) ExpectNear(composer1->TrackedObjectOffset(), {0.25f, 0.25f, 0.25f}, 0);
+  EXPECT_TRUE(log.Lines().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, RigPartialView,
+                         ::testing::Values(PartialViewRow{"NoBrain", PartialViewRow::Missing::Brain},
+                                           PartialViewRow{"NoVirtualCamera", PartialViewRow::Missing::VirtualCamera},
+                                           PartialViewRow{"NoComposer", PartialViewRow::Missing::Composer}),
+                         RowName<PartialViewRow>);
+
+TEST_F(RigScene, WithoutZoomACameraWithoutABrainGetsNoLookAtObject) {
+  platform::Destroy(view1.camera.GetComponent<platform::CameraBrain>());
+  Initialize({.useZoom = false});
+  ASSERT_EQ(view2.virtualCamera.LookAt()->Name(), "LookAtTarget");
+  EXPECT_EQ(view1.virtualCamera.LookAt().Get(), &model.GetTransform());
+}
+
 // The rig at zoom 0 at the origin (Initialize's move), then placed and turned
 // as a pan would leave it, and zoomed out to 0.5. The model spans -1..1.
 struct OriginRow {

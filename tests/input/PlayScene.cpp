@@ -50,7 +50,7 @@ void ViewOf(const char* name, int32_t layer, int32_t mask, platform::Rect viewpo
 
 }  // namespace
 
-PlayScene::PlayScene(Mode mode) {
+PlayScene::PlayScene(Mode mode, const std::function<void(Duoscope::DuoscopeUIHandler&)>& configure) {
   platform::Screen::SetSize(1080, 2340);
   const int32_t def = Layer("Default");
   const int32_t cam1 = Layer("Cam1");
@@ -88,8 +88,18 @@ PlayScene::PlayScene(Mode mode) {
   separator->anchorMax = {1, 0.5f};
   separator->sizeDelta = {0, 20};
 
+  SceneObject& sunObject = SceneObject::Create("Sun");
+  sunObject.GetTransform().SetEulerAngles({40, 30, 0});
+  sun = &sunObject.AddComponent<platform::Light>();
+
+  // A burst that waits for the finish to play it, as in the shipped levels.
   SceneObject& confettiObject = SceneObject::Create("Confetti");
+  confettiObject.GetTransform().SetPosition({0, 3.8f, -0.5f});
   confetti = &confettiObject.AddComponent<platform::ParticleSystem>();
+  confetti->SetPlayOnAwake(false);
+  confetti->SetLoop(false);
+  confetti->SetDuration(1.2f);
+  confetti->SetStartLifetime(platform::MinMaxCurve::Range(1.5f, 2.8f));
 
   SceneObject& effect = SceneObject::Create("SelectionEffect");
   auto& effectSystem = effect.AddComponent<platform::ParticleSystem>();
@@ -104,9 +114,17 @@ PlayScene::PlayScene(Mode mode) {
   handler->target = root;
   handler->cameraHolder = *rig;
   handler->separator = *separator;
+  handler->directionalLight = *sun;
   handler->confettiParticle = *confetti;
   handler->cameraMovementMode = mode;
+  if (configure) configure(*handler);
   Frames(3);
+}
+
+platform::Composer* PlayScene::ComposerOf(platform::Camera& camera) {
+  const auto* brain = camera.GetComponent<platform::CameraBrain>();
+  platform::VirtualCamera* vcam = brain ? brain->ActiveVirtualCamera() : nullptr;
+  return vcam ? vcam->GetComposer() : nullptr;
 }
 
 Vector3 PlayScene::OnScreen(platform::Camera& camera, Vector3 world) const {

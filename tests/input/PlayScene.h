@@ -2,7 +2,10 @@
 // A whole play scene for play-screen tests: a model with a shared piece and
 // three differences (one seen by camera 1 only, one by camera 2 only, one pair
 // of two versions), the twin-camera rig with brains and virtual cameras, a
-// separator bar under a canvas, confetti, the scene manager and the controller.
+// separator bar under a canvas, a sun, confetti that waits for the finish (as
+// in the shipped levels), the scene manager and the controller.
+
+#include <functional>
 
 #include "camera/CameraHolder.h"
 #include "input/DuoscopeUIHandler.h"
@@ -18,7 +21,9 @@ class PlayScene : public TestWorld {
  protected:
   using Mode = Duoscope::DuoscopeUIHandler::CameraMovementMode;
 
-  explicit PlayScene(Mode mode = Mode::OrbitalAroundAxisX);
+  /// `configure` sets the controller's fields before its first frame.
+  explicit PlayScene(Mode mode = Mode::OrbitalAroundAxisX,
+                     const std::function<void(Duoscope::DuoscopeUIHandler&)>& configure = {});
 
   int32_t Layer(const char* name) const { return platform::Layers::NameToLayer(name); }
   /// Where a world point appears on screen through a camera.
@@ -30,6 +35,8 @@ class PlayScene : public TestWorld {
 
   platform::Camera& Camera1() { return *handler->cameraHolder->Camera1(); }
   platform::Camera& Camera2() { return *handler->cameraHolder->Camera2(); }
+  /// The composer that aims a view, or null once aiming is disabled.
+  static platform::Composer* ComposerOf(platform::Camera& camera);
 
   platform::SceneObject* model = nullptr;
   platform::SceneObject* shared = nullptr;
@@ -37,6 +44,7 @@ class PlayScene : public TestWorld {
   Duoscope::DifferentPart* onlyCam2 = nullptr;
   Duoscope::DifferentPart* pairCam1 = nullptr;
   Duoscope::DifferentPart* pairCam2 = nullptr;
+  platform::Light* sun = nullptr;
   platform::ParticleSystem* confetti = nullptr;
   platform::RectTransform* separator = nullptr;
   Duoscope::CameraHolder* rig = nullptr;

@@ -115,7 +115,8 @@ TEST_F(Parts, AmplitudeFollowsTheHighlightsSizeWithinItsClamp) {
     float extentLength;
     float amplitude;
   };
-  for (const Case c : {Case{0.25f, 1.5f}, Case{1.5f, 0.5f}, Case{10.0f, 0.1f}}) {
+  // A highlight of no size at all gets the largest amplitude.
+  for (const Case c : {Case{0.25f, 1.5f}, Case{1.5f, 0.5f}, Case{10.0f, 0.1f}, Case{0.0f, 1.5f}}) {
     DifferentPart& part = Ready(MakePart("sized", "Cam2"));
     part.GetTransform().SetLocalScale(Vector3::One() * (c.extentLength / std::sqrt(0.75f)));
     part.Select();
@@ -203,6 +204,24 @@ TEST_F(Destroyer, ANegativeBoundSchedulesNothingAndStopDestroysAtOnce) {
   ASSERT_TRUE(object);
   destroyer.Stop();
   EXPECT_FALSE(object);  // no particles: nothing to wait for
+}
+
+// While the wait runs, Stop() leaves the switch-off to the wait's next check
+// (a tenth of a second at most); the object goes the longest particle
+// lifetime after that.
+TEST_F(Destroyer, StopDuringTheWaitEndsTheEmissionAtTheNextCheckAndTheObjectALifetimeLater) {
+  platform::ParticleSystem& system = Effect(0.5f);
+  platform::Ref<SceneObject> object(system.GetSceneObject());
+  auto& destroyer = object->AddComponent<Duoscope::ParticleSystemDestroyer>();
+  Frames(30);  // half a second into a wait of 8 to 10
+  destroyer.Stop();
+  EXPECT_TRUE(system.IsEmitting());
+  Frames(7);
+  EXPECT_FALSE(system.IsEmitting());
+  Frames(20);  // 0.45 s after Stop(): its last particles may still live
+  EXPECT_TRUE(object);
+  Frames(15);  // 0.7 s after
+  EXPECT_FALSE(object);
 }
 
 // A wait that never ran, or that deactivation ended, leaves nothing for Stop()

@@ -94,6 +94,86 @@ TEST_F(SceneManager, TheLastDifferenceRaisesAllFoundOnceAndStartsTheFinish) {
   EXPECT_NEAR(std::fmod(later - yaw + 360.0f, 360.0f), 45.0f, 0.5f);
 }
 
+// The resolution of the last part, as a part raises it.
+void RaiseSelected(DifferentPart& part) {
+  Duoscope::EventManager::Instance()->TriggerEvent<platform::Object>(Duoscope::Consts::Event_OnDifferentPartSelected,
+                                                                    platform::Ref<platform::Object>(&part));
+}
+
+TEST_F(SceneManager, TheGlideHomeEasesInAndOut) {
+  DifferentPart& last = MakePart("last", "Cam1");
+  Frames(1);
+  model.GetTransform().SetPosition({3, 0, 4});  // five units at one unit per second
+  RaiseSelected(last);
+  ASSERT_EQ(probe.allFound, 1);
+  // Sine in-out: a quarter of the time covers 0.146 of the way (linear would be 0.25).
+  Frames(75);
+  EXPECT_NEAR(model.GetTransform().Position().Magnitude(), 5 * (1 - 0.5f * (1 - std::cos(3.14159265f * 0.25f))),
+              0.03f);
+  Frames(75);
+  EXPECT_NEAR(model.GetTransform().Position().Magnitude(), 2.5f, 0.03f);
+  Frames(151);
+  EXPECT_NEAR(model.GetTransform().Position().Magnitude(), 0.0f, 1e-4f);
+}
+
+// Each Euler angle turns home the shorter way, at 90 degrees per second in
+// all, so the turn takes the length of the change vector over 90, easing in
+// (quartic: a sixteenth of the way at half the time); then the spin begins.
+// The long way round would take far longer in every row but the last, where
+// both ways agree.
+struct TurnHome {
+  const char* name;
+  Vector3 start;
+  float seconds;
+};
+
+void PrintTo(const TurnHome& c, std::ostream* os) { *os << c.name; }
+
+class FinishTurn : public SceneManager, public ::testing::WithParamInterface<TurnHome> {};
+
+TEST_P(FinishTurn, TheModelTurnsHomeTheShorterWay) {
+  const TurnHome& c = GetParam();
+  DifferentPart& last = MakePart("last", "Cam1");
+  Frames(1);
+  model.GetTransform().SetLocalEulerAngles(c.start);
+  RaiseSelected(last);
+  const auto offHome = [&] {
+    return platform::Quaternion::Angle(model.GetTransform().LocalRotation(), platform::Quaternion::Identity());
+  };
+  const float start = offHome();
+  const int frames = static_cast<int>(std::lround(c.seconds * 60));
+  Frames(frames / 2);
+  EXPECT_GT(offHome(), 0.8f * start);
+  Frames(frames - frames / 2 - 3);
+  EXPECT_GT(offHome(), 3.0f);
+  Frames(5);
+  EXPECT_LT(offHome(), 2.0f);  // home, and the spin has begun
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, FinishTurn,
+                         ::testing::Values(TurnHome{"YawAt270TurnsOnBy90", {0, 270, 0}, 1.0f},
+                                           TurnHome{"PitchAt330TurnsOnBy30", {330, 0, 0}, 30.0f / 90},
+                                           TurnHome{"RollAt200TurnsOnBy160", {0, 0, 200}, 160.0f / 90},
+                                           TurnHome{"TiltedAndTurned", {20, 250, 0},
+                                                    std::sqrt(20.0f * 20 + 110 * 110) / 90},
+                                           TurnHome{"YawAt90TurnsBackBy90", {0, 90, 0}, 1.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A payload that is no part (none, or another object) counts nothing off:
+// with nothing left to find, it raises no all-found event.
+TEST_F(SceneManager, AnEmptyOrForeignPayloadIsIgnored) {
+  Frames(1);
+  ASSERT_EQ(Left(), 0u);
+  Duoscope::EventManager& bus = *Duoscope::EventManager::Instance();
+  bus.TriggerEvent<platform::Object>(Duoscope::Consts::Event_OnDifferentPartSelected,
+                                     platform::Ref<platform::Object>());
+  bus.TriggerEvent<platform::Object>(Duoscope::Consts::Event_OnDifferentPartSelected,
+                                     platform::Ref<platform::Object>(&probe));
+  Frames(1);
+  ASSERT_EQ(probe.selected.size(), 2u);  // both went through the bus
+  EXPECT_EQ(probe.allFound, 0);
+}
+
 TEST_F(SceneManager, BothVersionsOfTheLastDifferenceRaiseAllFoundTwice) {
   DifferentPart& a = MakePart("A", "Cam1");
   DifferentPart& b = MakePart("B", "Cam2");

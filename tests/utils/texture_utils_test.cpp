@@ -2,6 +2,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/DataObjects.h"
 #include "engine/device/ProfileDeviceBackend.h"
 #include "engine/gl/GlTest.h"
 #include "platform/application.h"
@@ -255,6 +257,61 @@ TEST_F(TextureUtilsGpu, MaskKeepsWhatTheMaskCoversAndBlendsTheOverlayOverIt) {
     platform::Destroy(result);
   }
   EXPECT_TRUE(log.Lines().empty());
+}
+
+// The engine's render textures and alpha-blend materials, destroyed ones
+// whose memory is still there included.
+std::vector<RenderTexture*> RenderTextures() {
+  std::vector<RenderTexture*> all;
+  for (const auto& object : engine::DataObjects::Instance().All()) {
+    if (auto* texture = dynamic_cast<RenderTexture*>(object.get())) all.push_back(texture);
+  }
+  return all;
+}
+
+std::vector<platform::Material*> BlendMaterials() {
+  std::vector<platform::Material*> all;
+  for (const auto& object : engine::DataObjects::Instance().All()) {
+    auto* material = dynamic_cast<platform::Material*>(object.get());
+    if (material && !material->IsDestroyed() && material->Shader().Name() == "Particles/Alpha Blended") {
+      all.push_back(material);
+    }
+  }
+  return all;
+}
+
+// Each operation's own render target has no storage left when it returns,
+// and only a call with an overlay makes the alpha-blend material.
+TEST_F(TextureUtilsGpu, TheIntermediateTargetIsReleasedAndNoOverlayMakesNoBlendMaterial) {
+  // One an earlier test made would hide a new one: the next call with an overlay makes it again.
+  for (platform::Material* material : BlendMaterials()) platform::Destroy(material);
+  Texture2D& image = Coded(8, 4);
+  struct Case {
+    const char* name;
+    Texture2D* (*call)(Texture2D& image);
+    size_t blendMaterials;
+  };
+  const Case cases[] = {
+      {"resize", [](Texture2D& t) { return TextureUtils::GetResized(&t, 4, 4); }, 0},
+      {"mask, no overlay", [](Texture2D& t) { return TextureUtils::GetMaskedTexture(&t, &t, Color::White(), nullptr); },
+       0},
+      {"mask, an overlay", [](Texture2D& t) { return TextureUtils::GetMaskedTexture(&t, &t, Color::White(), &t); }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<RenderTexture*> before = RenderTextures();
+    Texture2D* result = c.call(image);
+    ASSERT_NE(result, nullptr);
+    int made = 0;
+    for (RenderTexture* texture : RenderTextures()) {
+      if (std::find(before.begin(), before.end(), texture) != before.end()) continue;
+      ++made;
+      EXPECT_FALSE(texture->IsCreated());
+    }
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(BlendMaterials().size(), c.blendMaterials);
+    platform::Destroy(result);
+  }
 }
 
 // >>arguments, no device needed

@@ -13,6 +13,7 @@ namespace platform {
 namespace {
 int gTargetFrameRate = -1;
 std::optional<bool> gDebugBuildOverride;
+std::optional<bool> gEditorOverride;
 std::string gPersistentDataPath;
 
 std::vector<std::string>& BuildListStore() {
@@ -35,6 +36,8 @@ std::vector<HookEntry>& Hooks() {
 
 int Application::TargetFrameRate() { return gTargetFrameRate; }
 void Application::SetTargetFrameRate(int framesPerSecond) { gTargetFrameRate = framesPerSecond; }
+bool Application::IsEditor() { return gEditorOverride.value_or(false); }
+void Application::SetEditorOverride(std::optional<bool> isEditor) { gEditorOverride = isEditor; }
 bool Application::IsDebugBuild() {
   if (gDebugBuildOverride) return *gDebugBuildOverride;
 #ifdef NDEBUG
