@@ -93,7 +93,9 @@ TEST_F(AutoFocus, WithoutAProfileOrDepthOfFieldTheBaseIsZeroAndWithoutAnExtensio
     if (bare) bare->SetFocusOffset(7);
     object.AddComponent<AutoFocusOffset>();
     Frames();
-    if (bare) EXPECT_NEAR(bare->FocusOffset(), -1.5f, 1e-4f);
+    if (bare) {
+      EXPECT_NEAR(bare->FocusOffset(), -1.5f, 1e-4f);
+    }
     EXPECT_TRUE(log.Lines().empty());
     platform::Destroy(object);
   }
