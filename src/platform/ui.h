@@ -1,6 +1,6 @@
 #pragma once
-// The on-screen interface: canvases, rectangle transforms, images, buttons
-// and the event system that finds the elements under a screen point.
+// The on-screen interface: canvases, rectangle transforms, images, text,
+// buttons and the event system that finds the elements under a screen point.
 //
 // Layout: a RectTransform sits on a scene object beside its Transform and
 // places the object's rectangle inside its parent's rectangle (the parent
@@ -21,6 +21,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/component.h"
@@ -140,6 +142,59 @@ class Image final : public Graphic {
   Image() = default;
   /// The texture drawn in the rectangle, tinted by color; none draws the colour alone.
   Ref<Texture> sprite;
+};
+
+/// A string drawn in its rectangle, in one font, size and colour (Graphic::color).
+///
+/// The string is UTF-8; a byte that does not start a valid sequence draws as
+/// U+FFFD, and a character the font lacks as the font's missing-glyph box.
+/// Lines break at "\n" (or "\r\n") and, with wrap on, at the spaces before a
+/// word that would pass the rectangle's right edge; a word wider than the
+/// whole rectangle breaks between characters. Spaces where a line wraps are
+/// dropped. Lines that do not fit the height still draw, past the rectangle.
+/// Pairs of characters are kerned as the font says.
+///
+/// Glyphs are rasterised at the size they are drawn at, fontSize times the
+/// canvas's ScreenScale() rounded to whole pixels, and lines start on whole
+/// pixels, so text is as sharp on a small screen as on a large one. Measuring
+/// runs on the CPU and needs no graphics device.
+class Text final : public Graphic {
+  DUOSCOPE_COMPONENT(Text, Graphic)
+ public:
+  enum class HorizontalAlignment : int32_t { Left = 0, Center = 1, Right = 2 };
+  DUOSCOPE_ENUM_NAMES(HorizontalAlignment, Left, Center, Right)
+  enum class VerticalAlignment : int32_t { Top = 0, Middle = 1, Bottom = 2 };
+  DUOSCOPE_ENUM_NAMES(VerticalAlignment, Top, Middle, Bottom)
+
+  /// The font that content/fonts always holds.
+  static constexpr std::string_view kDefaultFont = "DejaVuSans.ttf";
+
+  Text() = default;
+  /// The string drawn, UTF-8.
+  std::string text;
+  /// A font file's name in content/fonts (a name only: no folders). A font
+  /// that cannot be read draws nothing and measures as empty; the log says
+  /// so once per name.
+  std::string font{kDefaultFont};
+  /// The em size in canvas units.
+  float fontSize = 40.0f;
+  /// Where each line sits across the rectangle.
+  HorizontalAlignment horizontalAlignment = HorizontalAlignment::Left;
+  /// Where the block of lines sits up and down the rectangle.
+  VerticalAlignment verticalAlignment = VerticalAlignment::Top;
+  /// Whether lines also break at spaces to stay within the rectangle's width.
+  bool wrap = true;
+
+  /// The size the text takes in canvas units at the canvas's scale now: the
+  /// widest line's advance, and the lines' height from the first line's
+  /// ascent to the last one's descent. Zero for an empty string.
+  Vector2 PreferredSize() const;
+  /// The size `text` takes when set at `fontSize` in `font`, in the units of
+  /// `fontSize`, drawn at `scale` pixels per unit; lines also break at spaces
+  /// to stay within `maxWidth` when it is positive. Glyphs fit whole pixels,
+  /// so sizes are not quite proportional to the scale.
+  static Vector2 Measure(std::string_view text, float fontSize, float maxWidth = 0.0f, float scale = 1.0f,
+                         std::string_view font = kDefaultFont);
 };
 
 /// The click event of a button: listeners run in the order added.
