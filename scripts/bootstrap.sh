@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev
   libbenchmark-dev
   libsdl2-dev libepoxy-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libspng-dev
+  libfreetype-dev fonts-dejavu-core
   xvfb xauth
   nlohmann-json3-dev libtinygltf-dev libcli11-dev
 )

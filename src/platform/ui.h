@@ -1,12 +1,17 @@
 #pragma once
-// The on-screen interface: canvases, rectangle transforms, images, buttons
-// and the event system that finds the elements under a screen point.
+// The on-screen interface: canvases, rectangle transforms, images, text,
+// buttons and the event system that finds the elements under a screen point.
 //
 // Layout: a RectTransform sits on a scene object beside its Transform and
 // places the object's rectangle inside its parent's rectangle (the parent
 // scene object's RectTransform, or the whole screen when there is none). A
 // canvas covers the screen. Rotation and scale of interface objects are not
 // applied. Screen rectangles are pixels from the bottom-left corner, y up.
+//
+// Units: positions and sizes under a canvas are canvas units, which are
+// ScreenScale() pixels each. A canvas keeps one pixel to a unit unless it is
+// set to scale with the screen from a reference resolution, so one layout
+// keeps its proportions on every screen.
 //
 // Draw order: under a canvas, an object is drawn before its children and
 // siblings in child order, so later elements lie on top. Canvases with a
@@ -16,6 +21,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/component.h"
@@ -35,13 +42,46 @@ class Canvas final : public Component {
   enum class RenderMode : int32_t { ScreenSpaceOverlay = 0 };
   DUOSCOPE_ENUM_NAMES(RenderMode, ScreenSpaceOverlay)
 
+  /// How canvas units become screen pixels.
+  enum class ScaleMode : int32_t { ConstantPixelSize = 0, ScaleWithScreenSize = 1 };
+  DUOSCOPE_ENUM_NAMES(ScaleMode, ConstantPixelSize, ScaleWithScreenSize)
+  /// How the width and height scales of a screen against the reference combine.
+  enum class ScreenMatchMode : int32_t { MatchWidthOrHeight = 0, Expand = 1, Shrink = 2 };
+  DUOSCOPE_ENUM_NAMES(ScreenMatchMode, MatchWidthOrHeight, Expand, Shrink)
+
   /// How the canvas is drawn: over the whole screen, after the cameras.
   RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
   /// Canvases with a higher order are drawn (and hit) above the others.
   int32_t sortingOrder = 0;
+  /// ConstantPixelSize: scaleFactor pixels to a unit on any screen (one, by
+  /// default). ScaleWithScreenSize: the reference resolution scaled to the screen.
+  ScaleMode uiScaleMode = ScaleMode::ConstantPixelSize;
+  /// Pixels per unit under ConstantPixelSize.
+  float scaleFactor = 1.0f;
+  /// Under ScaleWithScreenSize: the screen, in units, that the layout is made for.
+  Vector2 referenceResolution{1080.0f, 2340.0f};
+  /// Under ScaleWithScreenSize: which of the screen's two scales the canvas takes.
+  ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
+  /// Under MatchWidthOrHeight: 0 takes the width's scale, 1 the height's,
+  /// values between a geometric blend of the two.
+  float matchWidthOrHeight = 0.0f;
+
+  /// Screen pixels per canvas unit now. A canvas inside another takes the
+  /// outermost one's. Settings that give no positive finite scale give 1.
+  float ScreenScale() const;
+  /// The scale at which `reference` meets `screen`: MatchWidthOrHeight blends
+  /// the width's and the height's scales by `match` (clamped to 0..1) in log
+  /// space; Expand takes the smaller, so the whole reference area shows;
+  /// Shrink takes the larger, so the reference area fills the screen. 1 when
+  /// a size is not positive.
+  static float ScaleFor(Vector2 screen, Vector2 reference, ScreenMatchMode mode, float match = 0.0f);
 
   /// The live, active and enabled canvases without a canvas above them, in creation order.
   static std::vector<Canvas*> RootCanvases();
+
+ private:
+  /// This canvas's own scale, whether or not another canvas lies above it.
+  float OwnScale() const;
 };
 
 /// The rectangle of an interface object within its parent's rectangle.
@@ -56,23 +96,29 @@ class RectTransform final : public Component {
   /// The size beyond the distance between the anchors.
   Vector2 sizeDelta{100.0f, 100.0f};
 
-  /// The pivot's offset from the anchor reference point, in pixels.
+  /// The pivot's offset from the anchor reference point, in canvas units.
   Vector2 AnchoredPosition() const { return _anchoredPosition; }
   void SetAnchoredPosition(Vector2 position) { _anchoredPosition = position; }
 
   /// The rect transform of the parent scene object, or null.
   RectTransform* ParentRectTransform() const;
-  /// The rectangle in its own space, whose origin is the pivot.
+  /// The rectangle in its own space, whose origin is the pivot, in canvas units.
   platform::Rect Rect() const;
-  /// The rectangle in the parent's space (the parent rect's own space, or
-  /// screen pixels without a parent rect).
+  /// The rectangle in the parent's space, in canvas units (the parent rect's
+  /// own space, or the screen's from its bottom-left corner without a parent rect).
   platform::Rect RectInParent() const;
   /// The rectangle on the screen, in pixels.
   platform::Rect ScreenRect() const;
+  /// Screen pixels per unit here: the outermost canvas's ScreenScale() on this
+  /// object or above it, 1 outside any canvas.
+  float ScreenScale() const;
 
  private:
   /// The canvas on this object, when it sizes this rect to the screen.
   bool CoversScreen() const;
+  /// The rectangle in canvas units from the screen's bottom-left corner.
+  platform::Rect CanvasRect(float scale) const;
+  platform::Rect RectInParent(float scale) const;
   Vector2 _anchoredPosition;
 };
 
@@ -96,6 +142,59 @@ class Image final : public Graphic {
   Image() = default;
   /// The texture drawn in the rectangle, tinted by color; none draws the colour alone.
   Ref<Texture> sprite;
+};
+
+/// A string drawn in its rectangle, in one font, size and colour (Graphic::color).
+///
+/// The string is UTF-8; a byte that does not start a valid sequence draws as
+/// U+FFFD, and a character the font lacks as the font's missing-glyph box.
+/// Lines break at "\n" (or "\r\n") and, with wrap on, at the spaces before a
+/// word that would pass the rectangle's right edge; a word wider than the
+/// whole rectangle breaks between characters. Spaces where a line wraps are
+/// dropped. Lines that do not fit the height still draw, past the rectangle.
+/// Pairs of characters are kerned as the font says.
+///
+/// Glyphs are rasterised at the size they are drawn at, fontSize times the
+/// canvas's ScreenScale() rounded to whole pixels, and lines start on whole
+/// pixels, so text is as sharp on a small screen as on a large one. Measuring
+/// runs on the CPU and needs no graphics device.
+class Text final : public Graphic {
+  DUOSCOPE_COMPONENT(Text, Graphic)
+ public:
+  enum class HorizontalAlignment : int32_t { Left = 0, Center = 1, Right = 2 };
+  DUOSCOPE_ENUM_NAMES(HorizontalAlignment, Left, Center, Right)
+  enum class VerticalAlignment : int32_t { Top = 0, Middle = 1, Bottom = 2 };
+  DUOSCOPE_ENUM_NAMES(VerticalAlignment, Top, Middle, Bottom)
+
+  /// The font that content/fonts always holds.
+  static constexpr std::string_view kDefaultFont = "DejaVuSans.ttf";
+
+  Text() = default;
+  /// The string drawn, UTF-8.
+  std::string text;
+  /// A font file's name in content/fonts (a name only: no folders). A font
+  /// that cannot be read draws nothing and measures as empty; the log says
+  /// so once per name.
+  std::string font{kDefaultFont};
+  /// The em size in canvas units.
+  float fontSize = 40.0f;
+  /// Where each line sits across the rectangle.
+  HorizontalAlignment horizontalAlignment = HorizontalAlignment::Left;
+  /// Where the block of lines sits up and down the rectangle.
+  VerticalAlignment verticalAlignment = VerticalAlignment::Top;
+  /// Whether lines also break at spaces to stay within the rectangle's width.
+  bool wrap = true;
+
+  /// The size the text takes in canvas units at the canvas's scale now: the
+  /// widest line's advance, and the lines' height from the first line's
+  /// ascent to the last one's descent. Zero for an empty string.
+  Vector2 PreferredSize() const;
+  /// The size `text` takes when set at `fontSize` in `font`, in the units of
+  /// `fontSize`, drawn at `scale` pixels per unit; lines also break at spaces
+  /// to stay within `maxWidth` when it is positive. Glyphs fit whole pixels,
+  /// so sizes are not quite proportional to the scale.
+  static Vector2 Measure(std::string_view text, float fontSize, float maxWidth = 0.0f, float scale = 1.0f,
+                         std::string_view font = kDefaultFont);
 };
 
 /// The click event of a button: listeners run in the order added.

@@ -161,6 +161,8 @@ GlDevice::GlDevice(GlContext& context, GlDeviceSettings settings) : _context(con
   if (epoxy_gl_version() < 33) throw GlError("the OpenGL context is older than 3.3");
   _shaderDirectory = settings.shaderDirectory.empty() ? ContentDirectory() + "/shaders" : settings.shaderDirectory;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &_maxTextureSize);
+  // 4096 x 4096 holds thousands of large glyphs; beyond it a clear is cheaper than the memory.
+  _glyphs.SetMaxSize(std::min(_maxTextureSize, 4096));
 
   // Core profile draws nothing without a bound vertex array; meshes bring their own.
   const float quad[] = {-1, -1, 0, 0, 0, 1, -1, 0, 1, 0, -1, 1, 0, 0, 1, 1, 1, 0, 1, 1};
@@ -239,6 +241,7 @@ GlDevice::~GlDevice() {
   glDeleteBuffers(1, &_quadBuffer);
   glDeleteVertexArrays(1, &_spriteVao);
   glDeleteBuffers(1, &_spriteBuffer);
+  if (_glyphTexture) glDeleteTextures(1, &_glyphTexture);
 }
 
 GlDevice* GlDevice::Current() { return gCurrent; }
@@ -351,7 +354,9 @@ void GlDevice::BuildAll() {
                            "Duoscope/Unlit", "Duoscope/Particle"}) {
     if (const Shader* shader = Shader::Find(name)) ProgramFor(*shader);
   }
-  for (const char* name : {"Engine/Blit", "Engine/UI", "Engine/DofBlur", "Engine/DofComposite"}) Program(name);
+  for (const char* name : {"Engine/Blit", "Engine/UI", "Engine/Text", "Engine/DofBlur", "Engine/DofComposite"}) {
+    Program(name);
+  }
 }
 
 // >>resources
@@ -711,6 +716,24 @@ void GlDevice::DrawTriangles(GlProgram& program, const platform::Material* mater
   if (vertices.empty()) return;
   ApplyBlend(blend);
   UseProgram(program, material, mainTexture, platform::Matrix4x4::Identity(), state);
+  SubmitSprites(vertices);
+}
+
+void GlDevice::DrawTriangles(GlProgram& program, uint32_t texture, std::span<const SpriteVertex> vertices,
+                             const DrawState& state, BlendMode blend) {
+  if (vertices.empty()) return;
+  ApplyBlend(blend);
+  UseProgram(program, nullptr, nullptr, platform::Matrix4x4::Identity(), state);
+  for (const GlProgram::Uniform& uniform : program.uniforms) {
+    if (uniform.source != GlProgram::Source::Texture || uniform.property != platform::Material::kMainTexture) continue;
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(uniform.unit));
+    glBindTexture(GL_TEXTURE_2D, texture);
+  }
+  glActiveTexture(GL_TEXTURE0);
+  SubmitSprites(vertices);
+}
+
+void GlDevice::SubmitSprites(std::span<const SpriteVertex> vertices) {
   glBindVertexArray(_spriteVao);
   glBindBuffer(GL_ARRAY_BUFFER, _spriteBuffer);
   const size_t bytes = vertices.size_bytes();
@@ -721,6 +744,32 @@ void GlDevice::DrawTriangles(GlProgram& program, const platform::Material* mater
   glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices.data());
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
   glBindVertexArray(_quadVao);
+}
+
+uint32_t GlDevice::GlyphTexture() {
+  const int size = _glyphs.Size();
+  if (!_glyphTexture) {
+    glGenTextures(1, &_glyphTexture);
+    glBindTexture(GL_TEXTURE_2D, _glyphTexture);
+    // Glyphs are drawn texel for pixel; linear filtering only softens a quad off the pixel grid.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  } else {
+    glBindTexture(GL_TEXTURE_2D, _glyphTexture);
+  }
+  const uint8_t* pixels = _glyphs.Pixels().data();
+  if (_glyphTextureSize != size) {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+    _glyphTextureSize = size;
+  } else if (_glyphs.DirtyBottom() > _glyphs.DirtyTop()) {
+    const int top = _glyphs.DirtyTop();
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, size, _glyphs.DirtyBottom() - top, GL_RED, GL_UNSIGNED_BYTE,
+                    pixels + static_cast<size_t>(top) * static_cast<size_t>(size));
+  }
+  _glyphs.TakeDirty();
+  return _glyphTexture;
 }
 
 void GlDevice::DrawFullscreenQuad() {

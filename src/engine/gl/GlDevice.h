@@ -20,6 +20,9 @@
 // u_CameraPos, u_LightDir, u_LightColor, u_Ambient, u_Time). Vertex inputs:
 // a_Position, a_Normal, a_TexCoord, a_Tangent, a_Color.
 //
+// Interface text samples one texture, a single red channel mirroring the
+// device's glyph atlas; the rows the atlas changed are uploaded before a draw.
+//
 // Lifetimes: one device at a time (platform::Graphics reaches it as
 // Current()); its context must be current for its whole life.
 
@@ -33,6 +36,7 @@
 #include <vector>
 
 #include "engine/gl/GlContext.h"
+#include "engine/ui/GlyphAtlas.h"
 #include "platform/render.h"
 
 namespace engine {
@@ -140,6 +144,9 @@ class GlDevice {
   void DrawTriangles(GlProgram& program, const platform::Material* material, const platform::Texture* mainTexture,
                      std::span<const SpriteVertex> vertices, const DrawState& state,
                      platform::Shader::BlendMode blend);
+  /// Draws triangles with `program` sampling the GL texture `texture` as "_MainTex".
+  void DrawTriangles(GlProgram& program, uint32_t texture, std::span<const SpriteVertex> vertices,
+                     const DrawState& state, platform::Shader::BlendMode blend);
   /// Draws a quad over the whole of the bound viewport with the bound program.
   void DrawFullscreenQuad();
   /// Binds and sets the u_*, material and texture uniforms of `program` for one draw.
@@ -159,6 +166,12 @@ class GlDevice {
 
   /// Frees device copies of destroyed assets and released render textures.
   void CollectGarbage();
+
+  /// The glyphs interface text draws, no larger than the device can sample.
+  GlyphAtlas& Glyphs() { return _glyphs; }
+  /// The texture (coverage in red) that mirrors Glyphs(), brought up to date:
+  /// the rows changed since the last call are uploaded, all of it after it grew.
+  uint32_t GlyphTexture();
 
  private:
   struct GpuMesh {
@@ -189,6 +202,7 @@ class GlDevice {
   void FreeTarget(GpuTarget& target);
   std::unique_ptr<GlProgram> Build(const std::string& path, platform::Shader::BlendMode blend);
   void ApplySampler(int& filter, int& wrap, const platform::Texture& texture);
+  void SubmitSprites(std::span<const SpriteVertex> vertices);
 
   GlContext& _context;
   std::string _shaderDirectory;
@@ -205,6 +219,9 @@ class GlDevice {
   uint32_t _spriteVao = 0;
   uint32_t _spriteBuffer = 0;
   size_t _spriteCapacity = 0;
+  GlyphAtlas _glyphs;
+  uint32_t _glyphTexture = 0;
+  int _glyphTextureSize = 0;
   GlDevice* _previous = nullptr;
 };
 

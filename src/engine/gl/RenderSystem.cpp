@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ui/Font.h"
+#include "engine/ui/GlyphAtlas.h"
 #include "platform/ui.h"
 
 namespace engine {
@@ -300,11 +302,15 @@ void RenderSystem::DrawInterface() {
   // Pre-order: an object before its children, siblings in order, so later elements lie on top.
   auto draw = [&](auto& self, const platform::SceneObject& object) -> void {
     if (object.IsDestroyed() || !object.ActiveInHierarchy()) return;
-    std::vector<platform::Image*> images;
-    object.GetComponents(images);
     const platform::RectTransform* rect = object.GetComponent<platform::RectTransform>();
-    for (platform::Image* image : images) {
-      if (!image->IsActiveAndEnabled() || !rect) continue;
+    for (const auto& component : object.Components()) {
+      if (!rect || component->IsDestroyed() || !component->IsActiveAndEnabled()) continue;
+      if (const auto* text = dynamic_cast<const platform::Text*>(component.get())) {
+        DrawText(*text, *rect, state);
+        continue;
+      }
+      const auto* image = dynamic_cast<const platform::Image*>(component.get());
+      if (!image) continue;
       const platform::Rect r = rect->ScreenRect();
       const platform::Color c = image->color;
       const float x0 = r.x;
@@ -323,6 +329,59 @@ void RenderSystem::DrawInterface() {
   for (platform::Canvas* canvas : canvases) draw(draw, canvas->GetSceneObject());
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
+}
+
+void RenderSystem::DrawText(const platform::Text& text, const platform::RectTransform& rect,
+                            const DrawState& state) {
+  if (text.text.empty()) return;
+  Font* font = Font::Find(text.font);
+  if (!font) return;
+  const platform::Rect box = rect.ScreenRect();
+  TextLayoutSettings settings;
+  settings.pixelSize = Font::ClampPixelSize(static_cast<int>(std::lround(text.fontSize * rect.ScreenScale())));
+  settings.maxWidth = text.wrap ? box.width : 0.0f;
+  settings.horizontal = text.horizontalAlignment;
+  settings.vertical = text.verticalAlignment;
+  _textLayout.Build(*font, text.text, settings, box);
+
+  GlyphAtlas& atlas = _device.Glyphs();
+  const platform::Color c = text.color;
+  // Packing a glyph may clear a full atlas, voiding the ones already placed:
+  // the text is placed once more into the cleared atlas, where it fits unless
+  // it alone needs more than the whole of it.
+  bool placed = false;
+  for (int attempt = 0; attempt < 2 && !placed; ++attempt) {
+    const uint64_t generation = atlas.Generation();
+    _textVertices.clear();
+    for (const PlacedGlyph& glyph : _textLayout.Glyphs()) {
+      const AtlasGlyph* entry = atlas.Get(*font, settings.pixelSize, glyph.glyph);
+      if (!entry || entry->width == 0 || entry->height == 0) continue;
+      const float x0 = static_cast<float>(glyph.x + entry->left);
+      const float y1 = static_cast<float>(glyph.y + entry->top);
+      const float x1 = x0 + static_cast<float>(entry->width);
+      const float y0 = y1 - static_cast<float>(entry->height);
+      // Texel coordinates for now: the atlas may still grow before the draw.
+      const float u0 = static_cast<float>(entry->x);
+      const float u1 = static_cast<float>(entry->x + entry->width);
+      const float vTop = static_cast<float>(entry->y);
+      const float vBottom = static_cast<float>(entry->y + entry->height);
+      const SpriteVertex corners[6] = {
+          {x0, y0, 0, u0, vBottom, c.r, c.g, c.b, c.a}, {x1, y0, 0, u1, vBottom, c.r, c.g, c.b, c.a},
+          {x1, y1, 0, u1, vTop, c.r, c.g, c.b, c.a},    {x0, y0, 0, u0, vBottom, c.r, c.g, c.b, c.a},
+          {x1, y1, 0, u1, vTop, c.r, c.g, c.b, c.a},    {x0, y1, 0, u0, vTop, c.r, c.g, c.b, c.a},
+      };
+      _textVertices.insert(_textVertices.end(), std::begin(corners), std::end(corners));
+    }
+    placed = atlas.Generation() == generation;
+  }
+  if (!placed || _textVertices.empty()) return;
+  const float texel = 1.0f / static_cast<float>(atlas.Size());
+  for (SpriteVertex& vertex : _textVertices) {
+    vertex.u *= texel;
+    vertex.v *= texel;
+  }
+  _device.DrawTriangles(_device.Program("Engine/Text"), _device.GlyphTexture(), _textVertices, state,
+                        BlendMode::AlphaBlend);
 }
 
 }  // namespace engine

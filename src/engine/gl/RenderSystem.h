@@ -2,7 +2,8 @@
 // The frame's drawing (step 10): cameras by depth, each into its viewport
 // rectangle of its target (scissored and cleared), with the renderers,
 // the directional light and the particle systems its culling mask takes in;
-// depth of field per camera; then the interface canvases over everything.
+// depth of field per camera; then the interface canvases over everything,
+// images and text in one pre-order walk so later elements lie on top.
 //
 // Depth of field: the camera draws into an offscreen colour + depth pair;
 // a half-size pass gathers a disc blur whose radius follows each pixel's
@@ -17,6 +18,7 @@
 
 #include "engine/core/World.h"
 #include "engine/gl/GlDevice.h"
+#include "engine/ui/TextLayout.h"
 #include "platform/particles.h"
 #include "platform/render.h"
 
@@ -62,12 +64,15 @@ class RenderSystem final : public WorldSystem {
   void DrawParticles(platform::Camera& camera, const Frame& frame, const DrawState& state);
   void DepthOfField(platform::Camera& camera, const Frame& frame, const GlTarget& target, const Viewport& viewport);
   void DrawInterface();
+  void DrawText(const platform::Text& text, const platform::RectTransform& rect, const DrawState& state);
 
   GlDevice& _device;
   RenderSettings _settings;
   platform::Ref<platform::Material> _particleMaterial;
   std::vector<platform::Particle> _particleBuffer;
   std::vector<SpriteVertex> _vertices;
+  TextLayout _textLayout;
+  std::vector<SpriteVertex> _textVertices;
 };
 
 }  // namespace engine

@@ -32,6 +32,7 @@ void RegisterEngineComponentTypes() {
   (void)RectTransform::StaticType();
   (void)Graphic::StaticType();
   (void)Image::StaticType();
+  (void)Text::StaticType();
   (void)Button::StaticType();
   (void)EventSystem::StaticType();
   (void)ParticleSystem::StaticType();

@@ -15,22 +15,14 @@ void RectTransform::Reflect(TypeBuilder<RectTransform>& type) {
 
 namespace {
 
-platform::Rect ScreenBounds() {
+platform::Rect ScreenPixels() {
   return {0.0f, 0.0f, static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
 }
 
-/// The space a rect transform is laid out in: its parent's own rectangle, and
-/// where that space's origin lies on the screen.
-struct ParentFrame {
-  platform::Rect rect;
-  Vector2 originOnScreen;
-};
-
-ParentFrame FrameOf(const RectTransform* parent) {
-  if (!parent) return {ScreenBounds(), Vector2::Zero()};
-  const platform::Rect own = parent->Rect();
-  const platform::Rect onScreen = parent->ScreenRect();
-  return {own, onScreen.Position() - own.Position()};
+/// The screen in canvas units.
+platform::Rect ScreenUnits(float scale) {
+  const platform::Rect pixels = ScreenPixels();
+  return {0.0f, 0.0f, pixels.width / scale, pixels.height / scale};
 }
 
 }  // namespace
@@ -45,9 +37,19 @@ bool RectTransform::CoversScreen() const {
   return canvas && !ParentRectTransform();
 }
 
-platform::Rect RectTransform::RectInParent() const {
-  if (CoversScreen()) return ScreenBounds();
-  const platform::Rect parent = FrameOf(ParentRectTransform()).rect;
+float RectTransform::ScreenScale() const {
+  // Every rect under a canvas shares its outermost canvas's scale.
+  const Canvas* outermost = nullptr;
+  for (const SceneObject* at = &GetSceneObject(); at; at = at->Parent()) {
+    if (const Canvas* canvas = at->GetComponent<Canvas>()) outermost = canvas;
+  }
+  return outermost ? outermost->ScreenScale() : 1.0f;
+}
+
+platform::Rect RectTransform::RectInParent(float scale) const {
+  if (CoversScreen()) return ScreenUnits(scale);
+  const RectTransform* parentRect = ParentRectTransform();
+  const platform::Rect parent = parentRect ? parentRect->Rect() : ScreenUnits(scale);
   const Vector2 parentMin = parent.Position();
   const Vector2 parentSize = parent.Size();
   const Vector2 lowAnchor = parentMin + Vector2::Scale(anchorMin, parentSize);
@@ -59,6 +61,8 @@ platform::Rect RectTransform::RectInParent() const {
   return {min.x, min.y, size.x, size.y};
 }
 
+platform::Rect RectTransform::RectInParent() const { return RectInParent(ScreenScale()); }
+
 platform::Rect RectTransform::Rect() const {
   const platform::Rect inParent = RectInParent();
   const Vector2 size = inParent.Size();
@@ -66,11 +70,22 @@ platform::Rect RectTransform::Rect() const {
   return {min.x, min.y, size.x, size.y};
 }
 
-platform::Rect RectTransform::ScreenRect() const {
-  if (CoversScreen()) return ScreenBounds();
-  const platform::Rect inParent = RectInParent();
-  const Vector2 origin = FrameOf(ParentRectTransform()).originOnScreen;
+platform::Rect RectTransform::CanvasRect(float scale) const {
+  const platform::Rect inParent = RectInParent(scale);
+  const RectTransform* parent = ParentRectTransform();
+  if (CoversScreen() || !parent) return inParent;
+  // The parent's own space has its origin at the parent's pivot.
+  const platform::Rect parentOwn = parent->Rect();
+  const platform::Rect parentOnCanvas = parent->CanvasRect(scale);
+  const Vector2 origin = parentOnCanvas.Position() - parentOwn.Position();
   return {inParent.x + origin.x, inParent.y + origin.y, inParent.width, inParent.height};
+}
+
+platform::Rect RectTransform::ScreenRect() const {
+  if (CoversScreen()) return ScreenPixels();
+  const float scale = ScreenScale();
+  const platform::Rect units = CanvasRect(scale);
+  return {units.x * scale, units.y * scale, units.width * scale, units.height * scale};
 }
 
 }  // namespace platform

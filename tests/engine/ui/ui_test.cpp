@@ -161,6 +161,79 @@ TEST_F(Ui, PressingAndReleasingThePointerOverAButtonClicksIt) {
   EXPECT_EQ(clicks, 1);
 }
 
+TEST(CanvasScale, TheReferenceResolutionMeetsTheScreenAsTheMatchModeSays) {
+  using Match = Canvas::ScreenMatchMode;
+  const Vector2 reference{1080, 2340};
+  struct Case {
+    Vector2 screen;
+    Match mode;
+    float match;
+    float scale;
+  };
+  const Case cases[] = {
+      {{1080, 2340}, Match::MatchWidthOrHeight, 0, 1},
+      {{540, 1170}, Match::MatchWidthOrHeight, 0, 0.5f},
+      {{540, 1170}, Match::Expand, 0, 0.5f},
+      {{2160, 4680}, Match::Shrink, 0, 2},
+      // A square screen: the width says 1, the height 1080 / 2340.
+      {{1080, 1080}, Match::MatchWidthOrHeight, 0, 1},
+      {{1080, 1080}, Match::MatchWidthOrHeight, 1, 1080.0f / 2340.0f},
+      {{1080, 1080}, Match::Expand, 0, 1080.0f / 2340.0f},
+      {{1080, 1080}, Match::Shrink, 0, 1},
+      // Twice as wide: halfway between the width's 2 and the height's 1, in log space.
+      {{2160, 2340}, Match::MatchWidthOrHeight, 0.5f, 1.41421356f},
+      {{2160, 2340}, Match::MatchWidthOrHeight, 7, 1},  // clamped to 1
+      {{0, 2340}, Match::Expand, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.screen.x << " x " << c.screen.y << " " << platform::EnumName(c.mode) << " "
+                                    << c.match);
+    EXPECT_NEAR(Canvas::ScaleFor(c.screen, reference, c.mode, c.match), c.scale, 1e-5f);
+  }
+  EXPECT_EQ(Canvas::ScaleFor({1080, 2340}, {0, 2340}, Match::Shrink), 1.0f);
+}
+
+TEST_F(Ui, ACanvasThatScalesWithTheScreenKeepsItsLayoutsProportionsAndHits) {
+  SceneObject& fixed = CanvasObject();
+  RectTransform& fixedButton = Element("fixed", fixed, {0.5f, 0.5f}, {0.5f, 0.5f}, {540, 200});
+  SceneObject& scaled = CanvasObject();
+  Canvas& canvas = *scaled.GetComponent<Canvas>();
+  canvas.uiScaleMode = Canvas::ScaleMode::ScaleWithScreenSize;
+  canvas.referenceResolution = {1080, 2340};
+  RectTransform& panel = Element("panel", scaled, {0, 0}, {1, 0.5f}, {0, 0}, false);
+  RectTransform& button = Element("button", panel.GetSceneObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {540, 200});
+  button.SetAnchoredPosition({0, 100});
+  // A canvas inside another takes the outer one's scale, whatever its own says.
+  SceneObject& inner = SceneObject::Create("inner", &panel.GetTransform());
+  inner.AddComponent<Canvas>().scaleFactor = 3;
+  auto& innerRect = inner.AddComponent<RectTransform>();
+  innerRect.sizeDelta = {100, 100};
+
+  struct Case {
+    int width, height;
+    float scale;
+  };
+  for (const Case& c : {Case{1080, 2340, 1}, Case{540, 1170, 0.5f}}) {
+    SCOPED_TRACE(c.width);
+    platform::Screen::SetSize(c.width, c.height);
+    const float w = static_cast<float>(c.width);
+    const float h = static_cast<float>(c.height);
+    EXPECT_EQ(canvas.ScreenScale(), c.scale);
+    EXPECT_EQ(innerRect.ScreenScale(), c.scale);
+    EXPECT_EQ(inner.GetComponent<Canvas>()->ScreenScale(), c.scale);
+    // Half the screen's width, its centre raised 100 units from the lower half's.
+    EXPECT_EQ(button.ScreenRect(), (Rect{w / 4, h / 4, w / 2, 200 * c.scale}));
+    EXPECT_EQ(button.Rect(), (Rect{-270, -100, 540, 200}));
+    EXPECT_EQ(panel.Rect().width, 1080.0f);
+    EXPECT_EQ(innerRect.ScreenRect().width, 100 * c.scale);
+    // The pointer finds the button where it is drawn.
+    EXPECT_EQ(NamesAt({w / 2, h / 4 + 190 * c.scale}), (std::vector<std::string>{"button"}));
+    EXPECT_EQ(NamesAt({w / 2, h / 4 + 210 * c.scale}), (std::vector<std::string>{}));
+    // The canvas left at its default keeps a pixel to a unit.
+    EXPECT_EQ(fixedButton.ScreenRect(), (Rect{w / 2 - 270, h / 2 - 100, 540, 200}));
+  }
+}
+
 TEST_F(Ui, TheCurrentEventSystemIsTheOneEnabledLast) {
   EXPECT_EQ(EventSystem::Current(), &system);
   EXPECT_EQ(system.PixelDragThreshold(), 10);
