@@ -19,7 +19,9 @@ platform::Texture2D& Upload(const platform::RgbaImage& image) {
   platform::Texture2D& texture = platform::Texture2D::Create(image.width, image.height);
   texture.wrapMode = platform::TextureWrapMode::Clamp;
   texture.SetPixels32(image.pixels);
-  texture.Apply(false, true);
+  // The CPU copy stays: a texture made while no graphics device runs (a
+  // headless run draws only at its end) must still have pixels to upload.
+  texture.Apply(false, false);
   return texture;
 }
 
@@ -124,11 +126,16 @@ void PaintIcon(Painter& painter, Icon icon, const Grid& g) {
       painter.Fill(s::Segment(g.P(82, 36), g.P(82, 90), g.L(8)));
       painter.Fill(s::Polygon({g.P(36, 74), g.P(86, 84), g.P(86, 96), g.P(36, 86)}));
       break;
+    case Icon::Clock:
+      painter.Fill(s::Ring(g.P(50, 50), g.L(36), g.L(kLine)));
+      painter.Fill(s::Segment(g.P(50, 50), g.P(50, 74), g.L(kLine - 1)));
+      painter.Fill(s::Segment(g.P(50, 50), g.P(66, 40), g.L(kLine - 1)));
+      break;
     case Icon::Eye:
-      // An almond where two circles meet, with the iris cut out round the pupil.
-      painter.Fill(s::Intersect(s::Circle(g.P(50, -12), g.L(64)), s::Circle(g.P(50, 112), g.L(64))));
-      painter.Cut(s::Circle(g.P(50, 50), g.L(19)));
-      painter.Fill(s::Circle(g.P(50, 50), g.L(11)));
+      // An almond where two circles meet, the iris cut out round the pupil.
+      painter.Fill(s::Intersect(s::Circle(g.P(50, 22), g.L(54)), s::Circle(g.P(50, 78), g.L(54))));
+      painter.Cut(s::Circle(g.P(50, 50), g.L(17)));
+      painter.Fill(s::Circle(g.P(50, 50), g.L(10)));
       break;
   }
 }
@@ -218,11 +225,26 @@ platform::Texture2D& MissMark(int size) {
     Painter painter(size, size);
     const float k = static_cast<float>(size) / 100.0f;
     const Vector2 c{50 * k, 50 * k};
-    painter.Fill(s::Circle(c, 44 * k), {0.05f, 0.05f, 0.1f, 0.35f}, 10 * k);
+    // A soft dark edge round the white ring, so it reads on a light sky too.
+    painter.Fill(s::Ring(c, 36 * k, 14 * k), {0.05f, 0.05f, 0.1f, 0.45f}, 6 * k);
     painter.Fill(s::Ring(c, 36 * k, 8 * k), Color::White());
+    painter.Fill(s::Segment(c + Vector2{-15, -15} * k, c + Vector2{15, 15} * k, 15 * k), {0.05f, 0.05f, 0.1f, 0.3f}, 4 * k);
+    painter.Fill(s::Segment(c + Vector2{-15, 15} * k, c + Vector2{15, -15} * k, 15 * k), {0.05f, 0.05f, 0.1f, 0.3f}, 4 * k);
     const Color coral{1.0f, 0.36f, 0.30f, 1};
     painter.Fill(s::Segment(c + Vector2{-15, -15} * k, c + Vector2{15, 15} * k, 10 * k), coral);
     painter.Fill(s::Segment(c + Vector2{-15, 15} * k, c + Vector2{15, -15} * k, 10 * k), coral);
+    return painter.Image();
+  });
+}
+
+platform::Texture2D& HintRing(int size) {
+  return Kept("hint ring " + std::to_string(size), [&] {
+    Painter painter(size, size);
+    const float k = static_cast<float>(size) / 100.0f;
+    const Vector2 c{50 * k, 50 * k};
+    painter.Fill(s::Ring(c, 43 * k, 9 * k), {0.08f, 0.06f, 0.02f, 0.5f}, 3 * k);
+    painter.Fill(s::Ring(c, 43 * k, 5.5f * k), {1.0f, 0.78f, 0.2f, 1});
+    painter.Fill(s::Ring(c, 43 * k, 1.6f * k), {1.0f, 0.95f, 0.7f, 1});
     return painter.Image();
   });
 }
@@ -233,10 +255,11 @@ platform::Texture2D& FindMark(int size) {
     const float k = static_cast<float>(size) / 100.0f;
     const Vector2 c{50 * k, 50 * k};
     const Color teal{0.10f, 0.70f, 0.66f, 1};
-    // Dashes round the ring: a shape no colour is needed to see.
+    // Dashes round the ring: a shape no colour is needed to see, edged dark for any background.
     for (int i = 0; i < 12; ++i) {
       const float from = static_cast<float>(i) * 30.0f + 6.0f;
-      painter.Fill(s::Arc(c, 40 * k, 6 * k, from, from + 16.0f), Color::White());
+      painter.Fill(s::Arc(c, 40 * k, 9 * k, from, from + 16.0f), {0.05f, 0.05f, 0.1f, 0.5f}, 2 * k);
+      painter.Fill(s::Arc(c, 40 * k, 5 * k, from, from + 16.0f), Color::White());
     }
     painter.Fill(s::Circle(c + Vector2{28, 28} * k, 15 * k), teal);
     painter.Fill(s::Segment(c + Vector2{20, 28} * k, c + Vector2{26, 22} * k, 5 * k), Color::White());

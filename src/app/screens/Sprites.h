@@ -29,6 +29,7 @@ enum class Icon : int32_t {
   Sound,
   Music,
   Eye,
+  Clock,
 };
 
 namespace sprites {
@@ -49,6 +50,8 @@ platform::Texture2D& Arrow(int size, float degrees);
 platform::Texture2D& Gradient(platform::Color bottom, platform::Color top);
 /// The mark of a tap that found nothing: a white ring round a coral cross, on a soft dark halo.
 platform::Texture2D& MissMark(int size);
+/// The hint's ring: gold, edged dark so it shows on any colour.
+platform::Texture2D& HintRing(int size);
 /// The shape that marks a find for players who cannot tell the colours: a ring with a tick badge.
 platform::Texture2D& FindMark(int size);
 /// A picture with rounded corners cut out; not kept.

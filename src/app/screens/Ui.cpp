@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/screens/InterfaceInput.h"
+#include "platform/tween.h"
 
 namespace app::screens {
 
@@ -146,6 +147,27 @@ platform::Button& PillButton(SceneObject& parent, const std::string& name, const
   auto& button = object.AddComponent<platform::Button>();
   button.OnClick().AddListener(std::move(onClick));
   return button;
+}
+
+void FadeOut(SceneObject& root, float seconds) {
+  std::vector<platform::Graphic*> graphics;
+  root.GetComponentsInChildren(graphics);
+  struct Faded {
+    platform::Ref<platform::Graphic> graphic;
+    float alpha;
+  };
+  std::vector<Faded> faded;
+  for (platform::Graphic* graphic : graphics) faded.push_back({*graphic, graphic->color.a});
+  platform::Ref<SceneObject> ref(root);
+  platform::Tween::Value(1.0f, 0.0f, seconds, [faded](float v) {
+    for (const Faded& f : faded) {
+      if (f.graphic) f.graphic->color.a = f.alpha * v;
+    }
+  })
+      .SetLink(root)
+      .OnComplete([ref] {
+        if (ref) ref->SetActive(false);
+      });
 }
 
 }  // namespace ui

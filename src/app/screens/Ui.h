@@ -81,6 +81,9 @@ platform::Button& PillButton(platform::SceneObject& parent, const std::string& n
                              const std::string& text, platform::Color fill, platform::Color textColor,
                              std::function<void()> onClick, const Icon* icon = nullptr);
 
+/// Fades every graphic under `root` out over `seconds`, then deactivates it.
+void FadeOut(platform::SceneObject& root, float seconds);
+
 /// The bold face of the interface font.
 inline constexpr const char* kBoldFont = "DejaVuSans-Bold.ttf";
 
