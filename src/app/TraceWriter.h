@@ -4,7 +4,11 @@
 //
 //   {"frame":12,"time":0.2,"events":[{"name":"Event_OnDifferentPartSelected","payload":"House/Chimney"}],
 //    "log":["..."],"parts":[{"path":"House/Chimney","layer":"Cam1"},...],"differencesLeft":5,
-//    "rig":{"position":[0,2.6,-8.5],"cameraZoom":0.45},"camera2Viewport":[0,0,1,0.5],"touchEnabled":true}
+//    "rig":{"position":[0,2.6,-8.5],"cameraZoom":0.45},"camera2Viewport":[0,0,1,0.5],"touchEnabled":true,
+//    "screen":"play","found":2,"total":6,"mistakes":1,"hints":0}
+//
+// "screen" is one of title, levels, settings, play, paused, result; the play
+// keys after it are there while a level plays (the HUD's counter and tallies).
 
 #include <string>
 
