@@ -18,6 +18,8 @@
 #include "app/Session.h"
 #include "app/TraceWriter.h"
 #include "app/screens/LevelPictures.h"
+#include "engine/audio/NullAudioDevice.h"
+#include "engine/audio/SdlAudioDevice.h"
 #include "engine/core/ScriptedInput.h"
 #include "engine/gl/EglHeadlessContext.h"
 #include "engine/gl/GlDevice.h"
@@ -153,8 +155,10 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err)
     // Pictures are drawn only for a run that draws.
     if (!options.screenshot.empty() && settings.flow.startAtTitle && !makeContext()) return 1;
     GatherPictures(settings, options.data, gl.context.get());
+    engine::NullAudioDevice audio;  // mixes as `play` does, heard by no one
     // Reads the level or the build file: every input is known before an output opens.
     Session session(settings);
+    session.World().AddSystem(audio);
     CheckOutputs({{"--trace", options.trace}, {"--record", options.record}, {"--screenshot", options.screenshot}},
                  InputsOf(settings, options.replay));
     // Opened now, so that a folder that is not there fails before the run, not after it.
@@ -252,6 +256,7 @@ int PlayInWindow(const PlayOptions& options, std::ostream& out, std::ostream& er
       if (!openWindow()) return 1;
       GatherPictures(settings, data, window.get());
     }
+    std::unique_ptr<engine::AudioDevice> audio;
     Session session(settings);
     CheckOutputs({{"--record", options.record}, {"--screenshot", options.screenshot}}, InputsOf(settings, ""));
     std::optional<platform::ReplacingFile> screenshot;
@@ -265,6 +270,9 @@ int PlayInWindow(const PlayOptions& options, std::ostream& out, std::ostream& er
     }
     renderer = std::make_unique<engine::RenderSystem>(*device, kRenderSettings);
     session.World().AddSystem(*renderer);
+    // Without a sound device the game goes on silently, after one log line.
+    audio = engine::SdlAudioDevice::OpenOrSilent();
+    session.World().AddSystem(*audio);
 
     engine::SdlInput sdl(window.get());
     MousePinchInput pinch(sdl);

@@ -2,15 +2,17 @@
 // Audio: clips (sample data) and the sources that play them.
 //
 // A source keeps its own playback state and playhead; the engine's mixer
-// backend turns that into sound. Headless runs use a mixer that plays
-// nothing, so a source behaves the same with or without a sound device: its
-// playhead advances each frame at its pitch and a clip that is not looped
-// stops at its end (at its start when the pitch is negative).
+// turns that into sound, through the sound device in a window and into
+// samples that nobody hears in headless runs. A source behaves the same with
+// or without a sound device: its playhead advances each frame at its pitch
+// and a clip that is not looped stops at its end (at its start when the
+// pitch is negative).
 //
 // Threading: main thread only, like everything in platform/.
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/component.h"
@@ -47,6 +49,11 @@ class AudioClip final : public Asset {
   int32_t _frequency = 44100;
   std::vector<float> _data;
 };
+
+/// The clip of a WAV file under the content folder ("sounds/find.wav"), loaded
+/// on the first call for the path and the same clip after; null, with one log
+/// line naming the file and its fault, when it cannot be read.
+AudioClip* LoadAudioClip(std::string_view contentPath);
 
 /// A component that plays a clip.
 class AudioSource final : public Component {

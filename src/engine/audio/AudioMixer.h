@@ -3,8 +3,8 @@
 //
 // Sources tell the installed mixer when their playback state changes; the
 // mixer reads the clip, pitch, volume, loop flag and playhead from the source.
-// The default mixer plays nothing, for headless runs and tests; a window
-// backend may install one that plays through a sound device.
+// With no audio device made, the installed mixer plays nothing; a device
+// (SdlAudioDevice, NullAudioDevice) installs its SoftwareMixer.
 //
 // Lifetimes: the mixer is not owned by the engine; install it with
 // ScopedAudioMixer (or restore the previous one) before it is destroyed.
