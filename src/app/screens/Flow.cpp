@@ -42,6 +42,7 @@ void Flow::BuildMenuScene() {
   _hud = nullptr;
   SceneObject& canvas = ui::Canvas("Menu", 10);
   _canvas = canvas;
+  AddSounds(canvas);
   MenuScene::Backdrop(canvas);
   _titlePage = MenuScene::TitlePage(*this, canvas);
   _levelsPage = MenuScene::LevelsPage(*this, canvas);
@@ -58,6 +59,17 @@ void Flow::DecoratePlayScene(int buildIndex) {
   PlayHud& hud = PlayHud::Build(*this, buildIndex);
   _hud = hud;
   _canvas = hud.GetSceneObject();
+  AddSounds(hud.GetSceneObject());
+}
+
+void Flow::AddSounds(SceneObject& canvas) {
+  auto& sounds = canvas.AddComponent<SoundBoard>();
+  sounds.settings = &_progress.settings;
+  _sounds = sounds;
+}
+
+void Flow::PlaySound(Sound sound) {
+  if (SoundBoard* sounds = _sounds.Get()) sounds->Play(sound);
 }
 
 void Flow::ShowMenuPage() {

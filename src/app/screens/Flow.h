@@ -22,6 +22,7 @@
 
 #include "app/Progress.h"
 #include "app/screens/LevelCatalog.h"
+#include "app/screens/SoundBoard.h"
 #include "platform/image.h"
 #include "platform/ui.h"
 
@@ -80,6 +81,10 @@ class Flow {
   void SetScreen(Screen screen) { _screen = screen; }
 
   Progress& GetProgress() { return _progress; }
+  /// Plays one of the screens' sounds, at the player's volume.
+  void PlaySound(Sound sound);
+  /// This scene's sounds, or null.
+  SoundBoard* Sounds() const { return _sounds.Get(); }
   /// Keeps a finish and writes the progress file (when there is one).
   void RecordFinish(int buildIndex, double seconds, int stars);
   /// Writes the progress file (when there is one); a failure is logged.
@@ -96,6 +101,7 @@ class Flow {
  private:
   void RequestScene(int index);
   void ShowMenuPage();
+  void AddSounds(platform::SceneObject& canvas);
 
   FlowOptions _options;
   Progress _progress;
@@ -109,6 +115,7 @@ class Flow {
   platform::Ref<platform::SceneObject> _levelsPage;
   platform::Ref<platform::SceneObject> _settingsPanel;
   platform::Ref<PlayHud> _hud;
+  platform::Ref<SoundBoard> _sounds;
   std::map<std::string, platform::Ref<platform::Texture2D>> _pictureTextures;
 };
 

@@ -174,6 +174,7 @@ void PlayHud::OnAllFound() {
   if (_hint) _hint->Hide();
   if (_viewReset) _viewReset->Stop();
   SetButtonsShown(false);
+  _flow->PlaySound(Sound::Finish);
   // The counter says "all found" a moment, then goes with the separator.
   if (_bar) ui::FadeOut(*_bar, 1.4f);
 }
@@ -306,6 +307,7 @@ void PlayHud::ShowHint() {
     if (!camera) continue;
     _hint->Show(*shown, *camera);
     ++_hints;
+    _flow->PlaySound(Sound::Hint);
     return;
   }
 }
@@ -320,6 +322,7 @@ void PlayHud::ResetView() {
 void PlayHud::OnMiss(Vector3 tap, Vector3 start) {
   if (_finished) return;
   ++_mistakes;
+  _flow->PlaySound(Sound::Miss);
   Mark(tap.ToVector2(), true);
   Vector3 hitPoint;
   const bool hit = _controller && PlayWatcher::TapHit(*_controller, tap, start, &hitPoint);
@@ -345,6 +348,7 @@ bool PlayHud::OtherViewPoint(Vector3 tap, Vector3 start, Vector3 hitPoint, bool 
 }
 
 void PlayHud::OnPartSelected(DifferentPart& part) {
+  _flow->PlaySound(Sound::Find);
   // The find marker's shape, for players who cannot tell the rainbow from the part.
   if (!_flow->GetProgress().settings.shapeMarker) return;
   Duoscope::CameraHolder* rig = _controller ? _controller->cameraHolder.Get() : nullptr;

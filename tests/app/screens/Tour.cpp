@@ -63,7 +63,9 @@ class Walker {
       if (!point && entry->counterpart) point = app::Autoplay::TapPoint(_session, *entry->counterpart);
       ASSERT_TRUE(point) << "no difference in view";
       Tap(*point);
-      Seconds(0.35f + _session.Manager()->selectionAnimationDuration + 0.2f);
+      Seconds(0.35f);
+      findSounds += Playing(app::screens::Sound::Find) ? 1 : 0;
+      Seconds(_session.Manager()->selectionAnimationDuration + 0.2f);
       return;
     }
     FAIL() << "no difference left";
@@ -92,6 +94,11 @@ class Walker {
     result.stops.push_back(stop);
   }
   int FramesRun() const { return _frames; }
+  bool Playing(app::screens::Sound sound) const {
+    const auto* board = _session.Screens()->Sounds();
+    return board && board->SourceOf(sound) && board->SourceOf(sound)->IsPlaying();
+  }
+  int findSounds = 0;
 
  private:
   app::Session& _session;
@@ -141,16 +148,19 @@ TourResult WalkTour(const std::string& dataDir, const std::string& replayPath) {
     walk.Stop(result, "find1");
     walk.FindOne();
     walk.Stop(result, "find2");
+    result.findSound = walk.findSounds == 2;
 
     walk.Tap(walk.EmptySky());
     walk.Seconds(0.3f + 0.1f);  // the tap counts once its touch-and-drag standby runs out
     result.missMarks = Count(session, "MissMark");
+    result.missSound = walk.Playing(app::screens::Sound::Miss);
     walk.Stop(result, "miss");
 
     walk.Seconds(0.6f);
     walk.TapButton("HintButton");
     walk.Seconds(0.5f);
     result.hintShown = Shown(session, "HintRing") || Shown(session, "HintArrow");
+    result.hintSound = walk.Playing(app::screens::Sound::Hint);
     walk.Stop(result, "hint");
 
     walk.TapButton("PauseButton");
@@ -168,6 +178,8 @@ TourResult WalkTour(const std::string& dataDir, const std::string& replayPath) {
     result.shapeMarker = session.Screens()->GetProgress().settings.shapeMarker;
     result.soundVolume = session.Screens()->GetProgress().settings.soundVolume;
     result.secondsAfterPause = session.Screens()->Hud()->Seconds();
+    result.effectVolume = session.Screens()->Sounds()->SourceOf(app::screens::Sound::Find)->Volume();
+    result.musicVolume = session.Screens()->Sounds()->Music()->Volume();
     walk.TapButton("ResumeButton");
     walk.Seconds(2.5f);
 
@@ -196,6 +208,9 @@ TourResult WalkTour(const std::string& dataDir, const std::string& replayPath) {
       walk.Frames(1);
       result.findMarks = std::max(result.findMarks, Count(session, "FindMark"));
       if (result.findMarks == 2 && result.stops.back().name != "marked") walk.Stop(result, "marked");
+      if (session.DifferencesLeft() == 0 && session.Screens()->Hud()->Finished() && !result.finishSound) {
+        result.finishSound = walk.Playing(app::screens::Sound::Finish);
+      }
     }
     EXPECT_TRUE(autoplay.Finished());
     walk.Seconds(1.0f);

@@ -41,6 +41,9 @@ struct TourResult {
   bool shapeMarker = false;
   float soundVolume = 0;
   int findMarks = 0;
+  /// Which sounds were playing right after a find, the miss and the hint; the volumes after the settings.
+  bool findSound = false, missSound = false, hintSound = false, finishSound = false;
+  float effectVolume = 0, musicVolume = 0;
   /// Play time did not run while paused.
   double secondsBeforePause = 0, secondsAfterPause = 0;
   bool levelOneFinished = false;

@@ -82,6 +82,9 @@ TEST_F(Flow, TheTourPassesEveryScreen) {
   EXPECT_TRUE(tour->shapeMarker);
   EXPECT_FLOAT_EQ(tour->soundVolume, 0.9f);
   EXPECT_EQ(tour->findMarks, 2) << "with the shape marker on, a find is marked in both views";
+  EXPECT_TRUE(tour->findSound && tour->missSound && tour->hintSound && tour->finishSound);
+  EXPECT_FLOAT_EQ(tour->effectVolume, 0.9f) << "a step down in the settings is heard at once";
+  EXPECT_FLOAT_EQ(tour->musicVolume, 0.6f * app::screens::SoundBoard::kMusicLevel);
   EXPECT_DOUBLE_EQ(tour->secondsAfterPause, tour->secondsBeforePause) << "the clock stops while paused";
   EXPECT_TRUE(tour->levelOneFinished);
 }
