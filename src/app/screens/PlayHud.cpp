@@ -261,22 +261,22 @@ void PlayHud::Pause() {
   SceneObject& modal = ui::Node(canvas, "PauseMenu", Place::Fill());
   _pausePanel = modal;
   ui::Rect(modal, "Backdrop", Place::Fill(), palette::kBackdrop);
-  auto& card = ui::Panel(modal, "Card", Place::At({0.5f, 0.5f}, {0, 0}, {760, 940}), 56, palette::kPaper);
+  auto& card = ui::Panel(modal, "Card", Place::At({0.5f, 0.5f}, {0, 0}, {760, 880}), 56, palette::kPaper);
   SceneObject& face = card.GetSceneObject();
-  ui::Label(face, "Title", Place::At({0.5f, 1}, {0, -110}, {600, 90}), "Paused", 70, palette::kInk, Align::Center, true);
+  ui::Label(face, "Title", Place::At({0.5f, 1}, {0, -104}, {600, 90}), "Paused", 70, palette::kInk, Align::Center, true);
   Flow* flow = _flow;
   const int level = _level;
   const Icon play = Icon::Play;
   const Icon restart = Icon::Restart;
   const Icon levels = Icon::Levels;
   const Icon settings = Icon::Settings;
-  ui::PillButton(face, "ResumeButton", Place::At({0.5f, 1}, {0, -270}, {600, 124}), "Resume", palette::kCoral,
+  ui::PillButton(face, "ResumeButton", Place::At({0.5f, 1}, {0, -256}, {600, 124}), "Resume", palette::kCoral,
                  palette::kPaper, [self] { if (self) self->Resume(); }, &play);
-  ui::PillButton(face, "RestartButton", Place::At({0.5f, 1}, {0, -430}, {600, 124}), "Restart", palette::kMist,
+  ui::PillButton(face, "RestartButton", Place::At({0.5f, 1}, {0, -410}, {600, 124}), "Restart", palette::kMist,
                  palette::kInk, [flow, level] { flow->Play(level); }, &restart);
-  ui::PillButton(face, "LevelsButton", Place::At({0.5f, 1}, {0, -590}, {600, 124}), "Levels", palette::kMist,
+  ui::PillButton(face, "LevelsButton", Place::At({0.5f, 1}, {0, -564}, {600, 124}), "Levels", palette::kMist,
                  palette::kInk, [flow] { flow->ShowLevels(); }, &levels);
-  ui::PillButton(face, "SettingsButton", Place::At({0.5f, 1}, {0, -750}, {600, 124}), "Settings", palette::kMist,
+  ui::PillButton(face, "SettingsButton", Place::At({0.5f, 1}, {0, -718}, {600, 124}), "Settings", palette::kMist,
                  palette::kInk, [flow] { flow->OpenSettings(); }, &settings);
 }
 

@@ -73,8 +73,10 @@ class Walker {
   // A point of the upper view where the tap ray meets nothing and no button lies.
   Vector3 EmptySky() {
     // From the upper right, clear of the buttons at the top left.
-    for (float y = 2000; y > 1300; y -= 40) {
-      for (float x = 940; x > 120; x -= 40) {
+    const float w = static_cast<float>(platform::Screen::Width());
+    const float h = static_cast<float>(platform::Screen::Height());
+    for (float y = std::round(h * 0.85f); y > h * 0.56f; y -= 20) {
+      for (float x = std::round(w * 0.87f); x > w * 0.11f; x -= 20) {
         const Vector3 point{x, y, 0};
         if (app::screens::InterfaceInput::Claims(point.ToVector2())) continue;
         if (!app::screens::PlayWatcher::TapHit(*_session.Handler(), point, point)) return point;
@@ -118,9 +120,11 @@ bool Shown(app::Session& session, const std::string& name) { return Count(sessio
 
 }  // namespace
 
-TourResult WalkTour(const std::string& dataDir, const std::string& replayPath) {
+TourResult WalkTour(const std::string& dataDir, const std::string& replayPath, int width, int height) {
   TourResult result;
-  platform::Screen::SetSize(1080, 2340);
+  platform::Screen::SetSize(width, height);
+  const float w = static_cast<float>(width);
+  const float h = static_cast<float>(height);
   {
     app::SessionSettings settings;
     settings.build = SourceDir() + "/content/build.json";
@@ -183,7 +187,7 @@ TourResult WalkTour(const std::string& dataDir, const std::string& replayPath) {
     walk.TapButton("ResumeButton");
     walk.Seconds(2.5f);
 
-    walk.Drag({540, 1700, 0}, {260, 80, 0});
+    walk.Drag({std::round(w * 0.5f), std::round(h * 0.73f), 0}, {std::round(w * 0.24f), std::round(h * 0.034f), 0});
     result.rigTurned = session.Rig()->GetTransform().Position();
     walk.TapButton("ResetViewButton");
     walk.Seconds(1.0f);
@@ -191,7 +195,7 @@ TourResult WalkTour(const std::string& dataDir, const std::string& replayPath) {
     result.zoomAfterButton = session.Rig()->CameraZoom();
     walk.Stop(result, "reset");
 
-    walk.Drag({540, 1700, 0}, {-260, 60, 0});
+    walk.Drag({std::round(w * 0.5f), std::round(h * 0.73f), 0}, {-std::round(w * 0.24f), std::round(h * 0.026f), 0});
     const Vector3 sky = walk.EmptySky();
     walk.Tap(sky);
     walk.Frames(6);

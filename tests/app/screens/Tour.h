@@ -53,8 +53,8 @@ struct TourResult {
 /// The folder that holds content/build.json.
 std::string SourceDir();
 
-/// Walks the tour at 1080 x 2340, keeping progress in `dataDir` and writing
-/// the replay to `replayPath`.
-TourResult WalkTour(const std::string& dataDir, const std::string& replayPath);
+/// Walks the tour on a screen of `width` x `height`, keeping progress in
+/// `dataDir` and writing the replay to `replayPath`.
+TourResult WalkTour(const std::string& dataDir, const std::string& replayPath, int width = 1080, int height = 2340);
 
 }  // namespace testing_support
