@@ -175,6 +175,8 @@ void PlayHud::OnAllFound() {
   if (_viewReset) _viewReset->Stop();
   SetButtonsShown(false);
   _flow->PlaySound(Sound::Finish);
+  // Kept now: a player who leaves during the finish has still finished.
+  _flow->RecordFinish(_level, _seconds, StarsFor(_mistakes, _hints));
   // The counter says "all found" a moment, then goes with the separator.
   if (_bar) ui::FadeOut(*_bar, 1.4f);
 }
@@ -390,10 +392,8 @@ void PlayHud::ShowResult() {
   _resultShown = true;
   if (SceneObject* panel = _pausePanel.Get()) platform::Destroy(panel);
   _pausePanel = nullptr;
-  const int stars = StarsFor(_mistakes, _hints);
-  _flow->RecordFinish(_level, _seconds, stars);
   _flow->SetScreen(Screen::Result);
-  ResultCard::Show(*_flow, *_canvas, {_level, _seconds, _mistakes, _hints, stars});
+  ResultCard::Show(*_flow, *_canvas, {_level, _seconds, _mistakes, _hints, StarsFor(_mistakes, _hints)});
 }
 
 }  // namespace app::screens

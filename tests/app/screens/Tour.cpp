@@ -225,6 +225,12 @@ TourResult WalkTour(const std::string& dataDir, const std::string& replayPath, i
     walk.TapButton("NextButton");
     walk.Seconds(0.5f);
     walk.Stop(result, "next");
+    // Back to the level select through the pause menu: the first card shows its stars and time now.
+    walk.TapButton("PauseButton");
+    walk.Seconds(0.2f);
+    walk.TapButton("LevelsButton");
+    walk.Seconds(0.5f);
+    walk.Stop(result, "progress");
     result.frames = walk.FramesRun();
     recording.Commit();
   }

@@ -4,7 +4,8 @@
 // title, the level select, the first level (two finds, a tap on nothing, a
 // hint, the pause menu and its settings card (the shape marker on, the sound
 // a step down), a turn and the reset-view button, a turn and a double tap on
-// empty sky, then every other find), the result card and the next level.
+// empty sky, then every other find), the result card, the next level, and
+// through its pause menu the level select again.
 //
 // Each step notes the frame it ends on, so a replay cut there shows it.
 
