@@ -5,9 +5,11 @@
 
 #include "app/screens/Flow.h"
 #include "app/screens/HintGuide.h"
+#include "app/screens/PauseMenu.h"
 #include "app/screens/PlayWatcher.h"
 #include "app/screens/ResultCard.h"
 #include "app/screens/Stars.h"
+#include "app/screens/TapMarks.h"
 #include "app/screens/Ui.h"
 #include "app/screens/ViewReset.h"
 #include "engine/core/World.h"
@@ -16,7 +18,6 @@
 #include "platform/layers.h"
 #include "platform/screen.h"
 #include "platform/time.h"
-#include "platform/tween.h"
 #include "puzzle/Consts.h"
 
 namespace app::screens {
@@ -38,7 +39,6 @@ namespace {
 // Canvas units.
 constexpr float kButton = 104.0f;
 constexpr float kEdge = 44.0f;
-constexpr float kMarkSize = 120.0f;
 
 template <class T>
 T* FindInScene() {
@@ -258,28 +258,10 @@ void PlayHud::SetButtonsShown(bool shown) {
 void PlayHud::Pause() {
   if (_finished || _flow->Current() != Screen::Play || _pausePanel) return;
   _flow->SetScreen(Screen::Paused);
-  SceneObject& canvas = *_canvas;
   platform::Ref<PlayHud> self(*this);
-  SceneObject& modal = ui::Node(canvas, "PauseMenu", Place::Fill());
-  _pausePanel = modal;
-  ui::Rect(modal, "Backdrop", Place::Fill(), palette::kBackdrop);
-  auto& card = ui::Panel(modal, "Card", Place::At({0.5f, 0.5f}, {0, 0}, {760, 880}), 56, palette::kPaper);
-  SceneObject& face = card.GetSceneObject();
-  ui::Label(face, "Title", Place::At({0.5f, 1}, {0, -104}, {600, 90}), "Paused", 70, palette::kInk, Align::Center, true);
-  Flow* flow = _flow;
-  const int level = _level;
-  const Icon play = Icon::Play;
-  const Icon restart = Icon::Restart;
-  const Icon levels = Icon::Levels;
-  const Icon settings = Icon::Settings;
-  ui::PillButton(face, "ResumeButton", Place::At({0.5f, 1}, {0, -256}, {600, 124}), "Resume", palette::kCoral,
-                 palette::kPaper, [self] { if (self) self->Resume(); }, &play);
-  ui::PillButton(face, "RestartButton", Place::At({0.5f, 1}, {0, -410}, {600, 124}), "Restart", palette::kMist,
-                 palette::kInk, [flow, level] { flow->Play(level); }, &restart);
-  ui::PillButton(face, "LevelsButton", Place::At({0.5f, 1}, {0, -564}, {600, 124}), "Levels", palette::kMist,
-                 palette::kInk, [flow] { flow->ShowLevels(); }, &levels);
-  ui::PillButton(face, "SettingsButton", Place::At({0.5f, 1}, {0, -718}, {600, 124}), "Settings", palette::kMist,
-                 palette::kInk, [flow] { flow->OpenSettings(); }, &settings);
+  _pausePanel = PauseMenu::Build(*_flow, *_canvas, _level, [self] {
+    if (self) self->Resume();
+  });
 }
 
 void PlayHud::Resume() {
@@ -325,28 +307,14 @@ void PlayHud::OnMiss(Vector3 tap, Vector3 start) {
   if (_finished) return;
   ++_mistakes;
   _flow->PlaySound(Sound::Miss);
-  Mark(tap.ToVector2(), true);
-  Vector3 hitPoint;
-  const bool hit = _controller && PlayWatcher::TapHit(*_controller, tap, start, &hitPoint);
-  Vector2 other;
-  if (OtherViewPoint(tap, start, hitPoint, hit, other)) Mark(other, true);
-}
-
-bool PlayHud::OtherViewPoint(Vector3 tap, Vector3 start, Vector3 hitPoint, bool hit, Vector2& out) const {
+  TapMarks::Miss(*_marks, tap.ToVector2());
   Duoscope::CameraHolder* rig = _controller ? _controller->cameraHolder.Get() : nullptr;
-  if (!rig) return false;
-  const float half = static_cast<float>(platform::Screen::Height() / 2);
-  const bool upper = start.y >= half;
-  platform::Camera* own = (upper ? rig->Camera1() : rig->Camera2()).Get();
-  platform::Camera* other = (upper ? rig->Camera2() : rig->Camera1()).Get();
-  if (!own || !other || !other->Enabled()) return false;
-  // What the tap touched, seen by the other camera; on empty sky the same place in its view.
-  const Vector3 screen = hit ? other->WorldToScreenPoint(hitPoint)
-                             : other->ViewportToScreenPoint(own->ScreenToViewportPoint(tap));
-  if (hit && screen.z <= other->NearClipPlane()) return false;
-  if (!other->PixelRect().Contains(screen.ToVector2())) return false;
-  out = screen.ToVector2();
-  return true;
+  if (!rig) return;
+  Vector3 hitPoint;
+  const bool hit = PlayWatcher::TapHit(*_controller, tap, start, &hitPoint);
+  if (const auto other = TapMarks::OtherViewPoint(*rig, tap, start, hit ? &hitPoint : nullptr)) {
+    TapMarks::Miss(*_marks, *other);
+  }
 }
 
 void PlayHud::OnPartSelected(DifferentPart& part) {
@@ -362,28 +330,8 @@ void PlayHud::OnPartSelected(DifferentPart& part) {
     const Vector3 centre = camera->WorldToScreenPoint(bounds.center);
     const Vector3 edge = camera->WorldToScreenPoint(bounds.center + camera->Right() * bounds.extents.Magnitude());
     if (centre.z <= camera->NearClipPlane() || !camera->PixelRect().Contains(centre.ToVector2())) continue;
-    Mark(centre.ToVector2(), false, std::abs(edge.x - centre.x));
+    TapMarks::Find(*_marks, centre.ToVector2(), std::abs(edge.x - centre.x));
   }
-}
-
-void PlayHud::Mark(Vector2 screenPoint, bool miss, float radiusPixels) {
-  SceneObject& canvas = *_marks;
-  const float scale = ui::Scale(canvas);
-  const float size = miss ? kMarkSize : std::clamp(radiusPixels / scale * 2.6f, 140.0f, 420.0f);
-  platform::Texture2D& sprite = miss ? sprites::MissMark(ui::Pixels(canvas, size)) : sprites::FindMark(256);
-  auto& mark = ui::Rect(canvas, miss ? "MissMark" : "FindMark", Place::At({0, 0}, screenPoint * (1.0f / scale), {size, size}),
-                        Color::White(), &sprite);
-  mark.raycastTarget = false;
-  platform::Ref<platform::Image> ref(mark);
-  const float seconds = miss ? kMarkSeconds : 3.0f;
-  platform::Tween::Value(1.0f, 0.0f, seconds, [ref](float alpha) {
-    if (ref) ref->color.a = alpha;
-  })
-      .SetEase(platform::Ease::InCubic)
-      .SetLink(mark)
-      .OnComplete([ref] {
-        if (ref) platform::Destroy(&ref->GetSceneObject());
-      });
 }
 
 // >>result

@@ -31,8 +31,6 @@ class PlayHud final : public platform::Component {
   static constexpr float kResultDelay = 3.3f;
   /// Seconds after a hint ends before the next may start.
   static constexpr float kHintCooldown = 5.0f;
-  /// Seconds a miss's mark shows.
-  static constexpr float kMarkSeconds = 0.55f;
 
   /// Builds the HUD and its helpers beside the level just loaded.
   static PlayHud& Build(Flow& flow, int buildIndex);
@@ -61,10 +59,6 @@ class PlayHud final : public platform::Component {
   void OnAllFound();
   void OnMiss(platform::Vector3 tap, platform::Vector3 start);
   void OnPartSelected(Duoscope::DifferentPart& part);
-  void Mark(platform::Vector2 screenPoint, bool miss, float radiusPixels = 0);
-  /// The point of the other view that shows what `tap` shows in its own.
-  bool OtherViewPoint(platform::Vector3 tap, platform::Vector3 start, platform::Vector3 hitPoint, bool hit,
-                      platform::Vector2& out) const;
   void UpdateCounter();
   void FollowSeparator();
   void ShowResult();
