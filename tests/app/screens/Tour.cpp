@@ -167,6 +167,13 @@ TourResult WalkTour(const std::string& dataDir, const std::string& replayPath, i
     result.hintSound = walk.Playing(app::screens::Sound::Hint);
     walk.Stop(result, "hint");
 
+    // Escape pauses, and again resumes.
+    for (const bool held : {true, false, true, false}) {
+      scripted.SetKey(platform::KeyCode::Escape, held);
+      walk.Frames(1);
+      if (held && result.stops.back().name != "escape") walk.Stop(result, "escape");
+    }
+    walk.Stop(result, "unescaped");
     walk.TapButton("PauseButton");
     result.secondsBeforePause = session.Screens()->Hud()->Seconds();
     walk.Seconds(0.5f);

@@ -66,7 +66,8 @@ TEST_F(Flow, TheTourPassesEveryScreen) {
   const Expected expected[] = {
       {"title", "title", 0, 0, 0, -1},  {"levels", "levels", 0, 0, 0, -1}, {"play", "play", 0, 0, 0, 0},
       {"find1", "play", 1, 0, 0, 0},    {"find2", "play", 2, 0, 0, 0},     {"miss", "play", 2, 1, 0, 0},
-      {"hint", "play", 2, 1, 1, 0},     {"paused", "paused", 2, 1, 1, 0},  {"settings", "settings", 2, 1, 1, 0},
+      {"hint", "play", 2, 1, 1, 0},     {"escape", "paused", 2, 1, 1, 0},  {"unescaped", "play", 2, 1, 1, 0},
+      {"paused", "paused", 2, 1, 1, 0},  {"settings", "settings", 2, 1, 1, 0},
       {"result", "result", 7, 1, 1, 0}, {"next", "play", 0, 0, 0, 1},    {"progress", "levels", 0, 0, 0, -1},
   };
   for (const Expected& e : expected) {
