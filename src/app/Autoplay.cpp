@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/screens/InterfaceInput.h"
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/screen.h"
@@ -51,8 +52,28 @@ void Autoplay::BeforeFrame() {
   }
 }
 
+void Autoplay::TapButton(std::string_view name) {
+  const std::optional<platform::Rect> rect = screens::Flow::ButtonRect(name);
+  if (!rect) {
+    Wait(0.1f);
+    return;
+  }
+  const Vector3 centre{std::round(rect->x + rect->width * 0.5f), std::round(rect->y + rect->height * 0.5f), 0};
+  _queue.push_back({FrameInput::Kind::Press, centre});
+  _queue.push_back({FrameInput::Kind::Release, centre});
+  Wait(0.4f);
+}
+
 void Autoplay::Plan() {
   if (_finished || _gaveUp) return;
+  // From the title to the first level, through the buttons, as a player goes.
+  if (screens::Flow* flow = _session.Screens(); flow && !_session.Handler()) {
+    if (++_framesWithoutScene > FramesFor(5.0f)) _gaveUp = true;
+    if (flow->Current() == screens::Screen::Title) TapButton("PlayButton");
+    if (flow->Current() == screens::Screen::Levels) TapButton("Level1");
+    if (_queue.empty()) Wait(0.1f);
+    return;
+  }
   const float w = static_cast<float>(platform::Screen::Width());
   const float h = static_cast<float>(platform::Screen::Height());
   Duoscope::DuoscopeSceneManager* manager = _session.Manager();
@@ -99,8 +120,8 @@ void Autoplay::Plan() {
     return;
   }
 
-  std::optional<Vector3> point = TapPoint(*next);
-  if (!point && next->counterpart) point = TapPoint(*next->counterpart);
+  std::optional<Vector3> point = TapPoint(_session, *next);
+  if (!point && next->counterpart) point = TapPoint(_session, *next->counterpart);
   if (!point) {
     // Hidden from both views here: turn the views, alternately left and right.
     const float direction = (_turns++ % 2 == 0) ? 1.0f : -1.0f;
@@ -114,9 +135,9 @@ void Autoplay::Plan() {
   Wait(manager->selectionAnimationDuration + 0.25f);
 }
 
-std::optional<Vector3> Autoplay::TapPoint(Duoscope::DifferentPart& part) const {
-  Duoscope::CameraHolder* rig = _session.Rig();
-  Duoscope::DuoscopeUIHandler* handler = _session.Handler();
+std::optional<Vector3> Autoplay::TapPoint(Session& session, Duoscope::DifferentPart& part) {
+  Duoscope::CameraHolder* rig = session.Rig();
+  Duoscope::DuoscopeUIHandler* handler = session.Handler();
   platform::SceneObject& object = part.GetSceneObject();
   const int32_t layer = object.Layer();
   platform::Camera* camera = nullptr;
@@ -151,6 +172,8 @@ std::optional<Vector3> Autoplay::TapPoint(Duoscope::DifferentPart& part) const {
       if (screen.z <= camera->NearClipPlane()) continue;
       const Vector3 pixel{std::round(screen.x), std::round(screen.y), 0};
       if (pixel.x < kMargin || pixel.x > w - kMargin || pixel.y < low || pixel.y > high) continue;
+      // A press on the HUD's buttons would never reach the puzzle.
+      if (screens::InterfaceInput::Claims(pixel.ToVector2())) continue;
       // The controller's own ray: its camera, mask and reach.
       platform::RaycastHit hit;
       if (!platform::Physics::Raycast(camera->ScreenPointToRay(pixel), hit, 1.5f * handler->maxDistanceToTarget,

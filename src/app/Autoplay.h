@@ -6,9 +6,11 @@
 // where the tap ray the controller will cast hits the part itself, and casts
 // that ray first to make sure. It waits out the touch-and-drag standby and
 // the selection animation; a tap that did not count is tried again after
-// turning the views, and a difference that cannot be had is given up.
+// turning the views, and a difference that cannot be had is given up. From
+// the title screen it first taps Play and the first level's card.
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "app/Session.h"
@@ -27,6 +29,10 @@ class Autoplay {
   /// A difference could not be tapped after every attempt.
   bool GaveUp() const { return _gaveUp; }
 
+  /// A screen point where the controller's tap ray hits `part` itself, in the
+  /// view of the part's layer, away from the edges and the HUD's buttons.
+  static std::optional<platform::Vector3> TapPoint(Session& session, Duoscope::DifferentPart& part);
+
   /// Attempts per difference before giving up.
   static constexpr int kMaxAttempts = 8;
   /// Seconds of the finish sequence watched before the run ends.
@@ -41,8 +47,8 @@ class Autoplay {
   void Plan();
   void Wait(float seconds);
   void Drag(platform::Vector3 from, platform::Vector3 by, int frames);
-  /// A screen point where the controller's tap ray hits `part`, if any.
-  std::optional<platform::Vector3> TapPoint(Duoscope::DifferentPart& part) const;
+  /// A tap on a button of the screens, found by name.
+  void TapButton(std::string_view name);
 
   Session& _session;
   engine::ScriptedInput& _input;

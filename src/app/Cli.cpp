@@ -32,8 +32,8 @@ CLI::Option* SizeOption(CLI::App& command, std::string& size, const char* defaul
 
 int ParseAndRun(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   CLI::App cli("Duoscope: a 3D spot-the-difference puzzle. Two views of one model split the screen; tap where "
-               "they differ. With no LEVEL the first level of content/build.json is played (the built-in demo "
-               "without it).",
+               "they differ. With no LEVEL the game opens on its title screen, with the levels of "
+               "content/build.json (without a build file it plays the built-in demo).",
                "duoscope");
   cli.require_subcommand(1);
   cli.set_help_all_flag("--help-all", "Help for every command");
@@ -43,7 +43,9 @@ int ParseAndRun(const std::vector<std::string>& args, std::ostream& out, std::os
   CLI::App* runCommand = cli.add_subcommand(
       "run", "Plays headless (no window) at a fixed frame time of 1/60 s, then prints a one-line summary. Exit "
              "status: 0 done, 1 --autoplay could not finish, 2 bad input or an output that cannot be written, 3 an internal error.");
-  runCommand->add_option("LEVEL", run.level, "Level file to play (default: the first level of content/build.json, or the built-in demo without it)");
+  runCommand->add_option("LEVEL", run.level,
+                         "Level file to play (default: the title screen and the levels of content/build.json, or the "
+                         "built-in demo without it; --autoplay goes from the title to the first level)");
   auto* replay = runCommand->add_option("--replay", run.replay, "Plays back the input of a replay file (JSON lines, "
                                                                 "as `duoscope play --record` writes)")
                      ->type_name("FILE");
@@ -64,6 +66,11 @@ int ParseAndRun(const std::vector<std::string>& args, std::ostream& out, std::os
   runCommand->add_option("--record", run.record, "Writes each frame's input as a replay file")->type_name("FILE");
   runCommand->add_option("--mode", run.mode, std::string("Overrides the camera-movement mode: ") + kModes)
       ->type_name("MODE");
+  runCommand
+      ->add_option("--data", run.data,
+                   "Folder for saved progress and the level pictures (default: none; each run starts fresh and keeps "
+                   "nothing)")
+      ->type_name("DIR");
   runCommand->add_flag("--verbose", run.verbose, "Writes the game's log lines to stderr");
 
   PlayOptions play;
@@ -71,7 +78,9 @@ int ParseAndRun(const std::vector<std::string>& args, std::ostream& out, std::os
   CLI::App* playCommand = cli.add_subcommand(
       "play", "Plays in a resizable window. Mouse: drag to turn, wheel to zoom, click to tap; Ctrl+drag pinches "
               "(two touches mirrored about the centre); touches, arrows and Alt keys reach the game.");
-  playCommand->add_option("LEVEL", play.level, "Level file to play (default: the first level of content/build.json, or the built-in demo without it)");
+  playCommand->add_option("LEVEL", play.level,
+                          "Level file to play (default: the title screen and the levels of content/build.json, or the "
+                          "built-in demo without it)");
   playCommand
       ->add_option("--record", play.record,
                    "Writes each frame's input as a replay file for `run --replay`; game time then advances 1/60 s a "
@@ -84,6 +93,10 @@ int ParseAndRun(const std::vector<std::string>& args, std::ostream& out, std::os
       ->type_name("N");
   playCommand->add_option("--screenshot", play.screenshot, "With --frames: writes the last frame as a PNG file")
       ->type_name("OUT.png");
+  playCommand
+      ->add_option("--data", play.data,
+                   "Folder for saved progress and the level pictures (default: the user's data folder)")
+      ->type_name("DIR");
 
   std::string level;
   CLI::App* validateCommand =

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <memory>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "app/ReplayReader.h"
 #include "app/Session.h"
 #include "app/TraceWriter.h"
+#include "app/screens/LevelPictures.h"
 #include "engine/audio/NullAudioDevice.h"
 #include "engine/audio/SdlAudioDevice.h"
 #include "engine/core/ScriptedInput.h"
@@ -45,14 +47,25 @@ std::optional<Mode> ParseMode(const std::string& name) {
   throw InputError("--mode: unknown camera-movement mode \"" + name + "\" (one of " + names + ")");
 }
 
-// What both commands play: the level, or without one the build file's first,
-// in the level's own mode unless --mode overrides it.
-SessionSettings SettingsFor(const std::string& level, const std::string& mode) {
+// What both commands play: the level, or without one the title screen and
+// the build file's levels (the built-in demo without a build file), in the
+// level's own mode unless --mode overrides it. Progress is kept in `data`.
+SessionSettings SettingsFor(const std::string& level, const std::string& mode, const std::string& data) {
   SessionSettings settings;
   settings.level = level;
   if (level.empty()) settings.build = DefaultBuildFile();
   settings.mode = ParseMode(mode);
+  settings.flow.startAtTitle = level.empty() && !settings.build.empty();
+  if (!data.empty()) settings.flow.progressFile = (std::filesystem::path(data) / Progress::kFileName).string();
   return settings;
+}
+
+// The level select's pictures, from `data` or drawn now on `context` (null:
+// only those kept). Before the session: its world must not exist yet.
+void GatherPictures(SessionSettings& settings, const std::string& data, engine::GlContext* context) {
+  if (!settings.flow.startAtTitle) return;
+  (void)BuildSceneBuilderFor(settings.build);  // the build list, for its levels
+  settings.flow.pictures = screens::LevelPictures::Gather(screens::CatalogOfBuild(), data, context);
 }
 
 void CheckSize(int width, int height) {
@@ -122,7 +135,7 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err)
   return WithInputErrors(err, [&] {
     CheckSize(options.width, options.height);
     CheckFrames(options.frames);
-    SessionSettings settings = SettingsFor(options.level, options.mode);
+    SessionSettings settings = SettingsFor(options.level, options.mode, options.data);
     settings.echoLog = options.verbose;
     settings.seed = kRepeatableSeed;
     if (!options.replay.empty() && options.autoplay) throw InputError("--replay and --autoplay exclude each other");
@@ -130,6 +143,18 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err)
     platform::Screen::SetSize(options.width, options.height);
 
     Headless gl;  // made below; declared first, so that the scene goes before it
+    auto makeContext = [&] {
+      try {
+        gl.context = engine::EglHeadlessContext::Create();
+      } catch (const std::exception& error) {
+        err << "duoscope: cannot draw headless: " << error.what() << '\n';
+        return false;
+      }
+      return true;
+    };
+    // Pictures are drawn only for a run that draws.
+    if (!options.screenshot.empty() && settings.flow.startAtTitle && !makeContext()) return 1;
+    GatherPictures(settings, options.data, gl.context.get());
     engine::NullAudioDevice audio;  // mixes as `play` does, heard by no one
     // Reads the level or the build file: every input is known before an output opens.
     Session session(settings);
@@ -150,8 +175,8 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err)
       session.SetInput(&scripted);
     }
     if (screenshot) {
+      if (!gl.context && !makeContext()) return 1;
       try {
-        gl.context = engine::EglHeadlessContext::Create();
         gl.device = std::make_unique<engine::GlDevice>(*gl.context);
         gl.renderer = std::make_unique<engine::RenderSystem>(*gl.device, kRenderSettings);
       } catch (const std::exception& error) {
@@ -205,7 +230,9 @@ int PlayInWindow(const PlayOptions& options, std::ostream& out, std::ostream& er
   return WithInputErrors(err, [&] {
     if (options.width != 0 || options.height != 0) CheckSize(options.width, options.height);
     CheckFrames(options.frames);
-    SessionSettings settings = SettingsFor(options.level, options.mode);
+    // The player's own folder keeps progress and pictures between sessions.
+    const std::string data = options.data.empty() ? platform::Application::PersistentDataPath() : options.data;
+    SessionSettings settings = SettingsFor(options.level, options.mode, data);
     settings.echoLog = true;
     // A recording repeats in `run --replay`, which takes the same seed.
     if (!options.record.empty()) settings.seed = kRepeatableSeed;
@@ -214,13 +241,28 @@ int PlayInWindow(const PlayOptions& options, std::ostream& out, std::ostream& er
     std::unique_ptr<engine::SdlWindow> window;
     std::unique_ptr<engine::GlDevice> device;
     std::unique_ptr<engine::RenderSystem> renderer;
+    auto openWindow = [&] {
+      try {
+        window = engine::SdlWindow::Create({.width = options.width, .height = options.height, .vsync = true});
+      } catch (const std::exception& error) {
+        err << "duoscope: cannot open a window: " << error.what() << '\n';
+        return false;
+      }
+      return true;
+    };
+    // The title's pictures are drawn on the window's context, before the session's world.
+    if (settings.flow.startAtTitle) {
+      (void)BuildSceneBuilderFor(settings.build);
+      if (!openWindow()) return 1;
+      GatherPictures(settings, data, window.get());
+    }
     std::unique_ptr<engine::AudioDevice> audio;
     Session session(settings);
     CheckOutputs({{"--record", options.record}, {"--screenshot", options.screenshot}}, InputsOf(settings, ""));
     std::optional<platform::ReplacingFile> screenshot;
     if (!options.screenshot.empty()) screenshot.emplace(options.screenshot);
+    if (!window && !openWindow()) return 1;
     try {
-      window = engine::SdlWindow::Create({.width = options.width, .height = options.height, .vsync = true});
       device = std::make_unique<engine::GlDevice>(*window);
     } catch (const std::exception& error) {
       err << "duoscope: cannot open a window: " << error.what() << '\n';

@@ -23,6 +23,8 @@ struct RunOptions {
   std::string trace;
   std::string record;
   std::string mode;
+  /// The folder for saved progress and level pictures; empty: nothing is kept.
+  std::string data;
   bool verbose = false;
 };
 
@@ -36,6 +38,8 @@ struct PlayOptions {
   /// Stops after this many frames (unset: when the window closes).
   std::optional<long> frames;
   std::string screenshot;
+  /// The folder for saved progress and level pictures; empty: the user's data folder.
+  std::string data;
 };
 
 inline constexpr long kDefaultFrames = 120;

@@ -50,20 +50,34 @@ Session::Session(SessionSettings settings) {
   Duoscope::RegisterStartupHooks();
   platform::StartupHooks::RunBeforeFirstScene();
 
+  // After the builder: the flow's levels are the build list.
+  if (settings.screens) {
+    const bool demo = settings.level.empty() && settings.build.empty();
+    _flow = std::make_unique<screens::Flow>(std::move(settings.flow),
+                                            demo ? screens::DemoCatalog() : screens::CatalogOfBuild());
+  }
+
   // The mode is set before the controller's before-first-frame hook reads it.
   _world.SetSceneBuilder([build = std::move(build), mode = settings.mode, this](int index) {
-    build(index);
     _handler = nullptr;
     _manager = nullptr;
     _parts.clear();
     _total = 0;
     _sceneChecked = false;
-    if (!mode) return;
-    for (platform::Component* component : _world.AllComponents()) {
-      if (auto* handler = dynamic_cast<Duoscope::DuoscopeUIHandler*>(component)) handler->cameraMovementMode = *mode;
+    _allFoundRaised = false;
+    if (_flow && index == screens::Flow::kMenuScene) {
+      _flow->BuildMenuScene();
+      return;
     }
+    build(index);
+    if (mode) {
+      for (platform::Component* component : _world.AllComponents()) {
+        if (auto* handler = dynamic_cast<Duoscope::DuoscopeUIHandler*>(component)) handler->cameraMovementMode = *mode;
+      }
+    }
+    if (_flow) _flow->DecoratePlayScene(index);
   });
-  _world.RequestSceneLoad(0);
+  _world.RequestSceneLoad(_flow ? _flow->FirstScene() : 0);
 
   // Last, once nothing can throw: the destructor takes the registrations back.
   EventManager& bus = *EventManager::Instance();
@@ -80,6 +94,11 @@ Session::~Session() {
   }
   _world.ClearScene();
   platform::SocialSdk::SetCurrent(_previousSocial);
+}
+
+void Session::SetInput(engine::InputBackend* input) {
+  _interface.SetSource(input);
+  _world.SetInput(input ? &_interface : nullptr);
 }
 
 void Session::Step(double frameDuration) {

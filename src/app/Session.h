@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "app/screens/Flow.h"
+#include "app/screens/InterfaceInput.h"
 #include "engine/core/LogSinks.h"
 #include "engine/core/World.h"
 #include "engine/sdk/LocalSocialSdk.h"
@@ -34,6 +36,11 @@ struct SessionSettings {
   /// Seeds the process random generator, for runs that must repeat; unset:
   /// seeded from the clock.
   std::optional<uint32_t> seed;
+  /// The game's screens around the puzzle (HUD, result card, menus); off: the
+  /// bare play scene.
+  bool screens = true;
+  /// Where the screens start and keep progress.
+  screens::FlowOptions flow;
 };
 
 /// The seed of headless runs and of window recordings, so that a replay sees
@@ -54,7 +61,9 @@ class Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  void SetInput(engine::InputBackend* input) { _world.SetInput(input); }
+  /// The world reads `input` through the interface's filter, which keeps
+  /// presses on the screens' buttons from the game.
+  void SetInput(engine::InputBackend* input);
   engine::World& World() { return _world; }
 
   /// Runs one frame; afterwards the frame's events and log lines are readable.
@@ -77,6 +86,9 @@ class Session {
   int DifferencesLeft() const;
   /// The all-found event was raised and the controller turned touch off.
   bool FinishRan() const;
+
+  /// The screens around the puzzle, or null when they are off.
+  screens::Flow* Screens() const { return _flow.get(); }
 
   /// A scene object's path from its root, names joined by '/'.
   static std::string PathOf(const platform::SceneObject& object);
@@ -102,6 +114,9 @@ class Session {
   engine::LocalSocialSdk _social{{.completeInitAtOnce = true}};
   platform::SocialSdk* _previousSocial = nullptr;
   BusObserver _observer{this};
+  // Before the world: scene objects call into the flow until the world is gone.
+  std::unique_ptr<screens::Flow> _flow;
+  screens::InterfaceInput _interface;
   engine::World _world;
   std::vector<BusEvent> _frameEvents;
   bool _allFoundRaised = false;

@@ -1,6 +1,7 @@
 #include "app/TraceWriter.h"
 
 #include "app/JsonValue.h"
+#include "app/screens/PlayHud.h"
 #include "platform/layers.h"
 #include "platform/particles.h"
 #include "platform/time.h"
@@ -111,7 +112,17 @@ std::string TraceWriter::Line(Session& session) {
     out += std::string(",\"emitting\":") + (system && system->IsEmitting() ? "true" : "false");
     out += '}';
   }
-  out += "]}";
+  out += ']';
+  // The screens' keys come last, after every key of the bare play scene.
+  if (screens::Flow* flow = session.Screens()) {
+    out += ",\"screen\":";
+    AppendJsonString(out, screens::ScreenName(flow->Current()));
+    if (const screens::PlayHud* hud = flow->Hud()) {
+      out += ",\"found\":" + std::to_string(hud->Found()) + ",\"total\":" + std::to_string(hud->Total()) +
+             ",\"mistakes\":" + std::to_string(hud->Mistakes()) + ",\"hints\":" + std::to_string(hud->Hints());
+    }
+  }
+  out += '}';
   return out;
 }
 

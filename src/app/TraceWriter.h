@@ -7,7 +7,8 @@
 //    "rig":{"position":[0,2.6,-8.5],"cameraZoom":0.45},"camera2Viewport":[0,0,1,0.5],"touchEnabled":true,
 //    "camera1Enabled":true,"separator":{"anchoredPosition":[0,0]},
 //    "target":{"path":"House","position":[0,0,0],"eulerAngles":[0,0,0]},
-//    "effects":[{"path":"House/SelectionEffect","layer":"Cam2","position":[1,2,0],"emitting":true}]}
+//    "effects":[{"path":"House/SelectionEffect","layer":"Cam2","position":[1,2,0],"emitting":true}],
+//    "screen":"play","found":2,"total":6,"mistakes":1,"hints":0}
 //
 // events: what the game's bus carried this frame (the payload is the part's
 // path, or null). parts: every difference part in creation order, with its
@@ -19,7 +20,9 @@
 // target: the model's world placement. effects: the selection effects still
 // in the scene, in creation order. Keys are added only at the end of a line
 // or of a part, so that readers of the earlier ones go on working. The same
-// session (same seed and input) writes the same trace.
+// session (same seed and input) writes the same trace. screen: one of title,
+// levels, settings, play, paused, result; the keys after it are there while a
+// level plays (the HUD's counter and tallies).
 
 #include <string>
 
