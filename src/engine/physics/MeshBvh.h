@@ -15,12 +15,10 @@
 namespace engine {
 
 /// Four triangles side by side (coordinate by coordinate), for testing a ray
-/// against them at once. Lanes past a leaf's end have zero edges, which no
+/// against them at once. Lanes past a leaf's end have NaN corners, which no
 /// ray meets.
 struct alignas(16) TrianglePacket {
-  float v0[3][4];
-  float e1[3][4];
-  float e2[3][4];
+  float v[3][3][4];  // corner, axis, lane
   int32_t index[4];  // in the mesh; -1 for an unused lane
 };
 
