@@ -198,6 +198,13 @@ TEST_F(RaycastTest, LayerMasksAndTheIgnoreRaycastLayer) {
     EXPECT_EQ(Physics::Raycast({0, 0, -2}, {0, 0, 1}, hit, 100, c.mask), c.expected != nullptr);
     EXPECT_EQ(hit.collider, c.expected);
   }
+  // A layer change is seen by the very next query, with no frame between.
+  cam1.GetSceneObject().SetLayer(Layers::kIgnoreRaycast);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 0, -2}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.collider, &plain);
+  std::array<RaycastHit, 4> all;
+  EXPECT_EQ(Physics::RaycastAll({0, 0, -2}, {0, 0, 1}, all), 1);
 }
 
 TEST_F(RaycastTest, TriggersDisabledAndInactiveColliders) {
