@@ -5,6 +5,13 @@
 #include <limits>
 #include <unordered_map>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define DUOSCOPE_AVX2_RAYS 1
+#else
+#define DUOSCOPE_AVX2_RAYS 0
+#endif
+
 namespace engine {
 namespace {
 
@@ -71,6 +78,40 @@ inline unsigned PacketCandidates(const TrianglePacket& tri, const RayLanes& ray,
 inline Vector3 Corner(const TrianglePacket& packet, int corner, int lane) {
   return {packet.v[corner][0][lane], packet.v[corner][1][lane], packet.v[corner][2][lane]};
 }
+#endif
+
+#if DUOSCOPE_AVX2_RAYS
+bool HasAvx2() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+
+// wide_detail::Entries for rays, the eight children in one go.
+struct Avx2Entries {
+  template <bool kGrown>
+  __attribute__((target("avx2"))) unsigned operator()(const WideBvhNode& n,
+                                                                     const wide_detail::Slabs<kGrown>& ray,
+                                                                     float tMax, float* entries) const {
+    static_assert(!kGrown && WideBvhNode::kWidth == 8);
+    __m256 enter = _mm256_setzero_ps();
+    __m256 exit = _mm256_set1_ps(tMax);
+    for (int axis = 0; axis < 3; ++axis) {
+      const __m256 near = _mm256_load_ps(n.plane[ray.near[axis]][axis]);
+      const __m256 far = _mm256_load_ps(n.plane[1 - ray.near[axis]][axis]);
+      const __m256 origin = _mm256_set1_ps(ray.origin[axis]);
+      const __m256 scale = _mm256_set1_ps(ray.inv[axis]);
+      enter = _mm256_max_ps(enter, _mm256_mul_ps(_mm256_sub_ps(near, origin), scale));
+      exit = _mm256_min_ps(exit, _mm256_mul_ps(_mm256_sub_ps(far, origin), scale));
+    }
+    _mm256_store_ps(entries, enter);
+    return static_cast<unsigned>(_mm256_movemask_ps(_mm256_cmp_ps(enter, exit, _CMP_LE_OQ)));
+  }
+};
+#else
+bool HasAvx2() { return false; }
 #endif
 
 }  // namespace
@@ -150,8 +191,9 @@ std::shared_ptr<const MeshBvh> MeshBvh::Acquire(const platform::Mesh& mesh) {
   return built;
 }
 
-bool MeshBvh::Raycast(const Vector3& origin, const Vector3& direction, float& maxDistance,
-                      MeshRayHit& hit) const {
+template <class NodeTest>
+inline bool MeshBvh::RaycastWith(const Vector3& origin, const Vector3& direction, float& maxDistance,
+                                 MeshRayHit& hit) const {
   float best = maxDistance;
 #if defined(__SSE2__)
   const TrianglePacket* packets = _packets.data();
@@ -196,7 +238,7 @@ bool MeshBvh::Raycast(const Vector3& origin, const Vector3& direction, float& ma
       }
     }
   };
-  _bvh.Traverse<false>(origin, direction, maxDistance, Vector3{}, leaf, prefetch);
+  _bvh.Traverse<false>(origin, direction, maxDistance, Vector3{}, leaf, prefetch, NodeTest{});
   if (!bestPacket) return false;
   // The packet is in the cache, the triangle list may not be.
   const Vector3 v0 = Corner(*bestPacket, 0, bestLane);
@@ -217,13 +259,34 @@ bool MeshBvh::Raycast(const Vector3& origin, const Vector3& direction, float& ma
                              bestTriangle = &triangles[i];
                            }
                          }
-                       });
+                       },
+                       WideBvh::NoPrefetch{}, NodeTest{});
   if (!bestTriangle) return false;
   hit.index = bestTriangle->index;
   hit.normal = Vector3::Cross(bestTriangle->E1(), bestTriangle->E2());
 #endif
   maxDistance = best;
   return true;
+}
+
+#if DUOSCOPE_AVX2_RAYS
+// The same steps with the node test eight lanes wide. Only the node test
+// differs: AVX2 brings no fused multiply-add, so every number is the same as
+// on the plain path (and the compiler has no FMA to contract into).
+__attribute__((target("avx2"), flatten)) bool MeshBvh::RaycastAvx2(const Vector3& origin, const Vector3& direction,
+                                                                   float& maxDistance, MeshRayHit& hit) const {
+  return RaycastWith<Avx2Entries>(origin, direction, maxDistance, hit);
+}
+#else
+bool MeshBvh::RaycastAvx2(const Vector3& origin, const Vector3& direction, float& maxDistance,
+                          MeshRayHit& hit) const {
+  return RaycastWith<wide_detail::DefaultEntries>(origin, direction, maxDistance, hit);
+}
+#endif
+
+bool MeshBvh::Raycast(const Vector3& origin, const Vector3& direction, float& maxDistance, MeshRayHit& hit) const {
+  if (HasAvx2()) return RaycastAvx2(origin, direction, maxDistance, hit);
+  return RaycastWith<wide_detail::DefaultEntries>(origin, direction, maxDistance, hit);
 }
 
 SweepResult MeshBvh::Sweep(const Obb& box, const Vector3& direction, float maxDistance, const Affine& toWorld,

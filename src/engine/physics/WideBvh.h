@@ -40,6 +40,10 @@ struct alignas(64) WideBvhNode {
 };
 static_assert(sizeof(WideBvhNode) == 32 * WideBvhNode::kWidth, "whole cache lines");
 
+namespace wide_detail {
+struct DefaultEntries;
+}  // namespace wide_detail
+
 class WideBvh {
  public:
   /// Attaches a value to a leaf of `count` primitives from `first` (called
@@ -58,9 +62,11 @@ class WideBvh {
   /// nearest first; leaf(first, count, tag, tMax) may lower tMax.
   /// prefetch(tag, count) is told of each leaf the ray may visit soon, to
   /// fetch its data ahead of use.
-  template <bool kGrown, class Leaf, class Prefetch = NoPrefetch>
+  /// `test` may replace the node test by one with the same results (one
+  /// for a wider instruction set).
+  template <bool kGrown, class Leaf, class Prefetch = NoPrefetch, class NodeTest = wide_detail::DefaultEntries>
   void Traverse(const Vector3& origin, const Vector3& direction, float tMax, const Vector3& grow, Leaf&& leaf,
-                Prefetch&& prefetch = {}) const;
+                Prefetch&& prefetch = {}, NodeTest test = {}) const;
 
   /// Leaves whose boxes overlap `box`; stops when leaf returns true.
   template <class Leaf>
@@ -150,6 +156,14 @@ inline unsigned Entries(const WideBvhNode& n, const Slabs<kGrown>& ray, float tM
 #endif
 }
 
+/// The node test Traverse uses unless told otherwise.
+struct DefaultEntries {
+  template <bool kGrown>
+  unsigned operator()(const WideBvhNode& n, const Slabs<kGrown>& ray, float tMax, float* entries) const {
+    return Entries<kGrown>(n, ray, tMax, entries);
+  }
+};
+
 inline void PrefetchNode([[maybe_unused]] const WideBvhNode* node) {
 #if defined(__SSE2__)
   const char* bytes = reinterpret_cast<const char*>(node);
@@ -159,9 +173,9 @@ inline void PrefetchNode([[maybe_unused]] const WideBvhNode* node) {
 
 }  // namespace wide_detail
 
-template <bool kGrown, class Leaf, class Prefetch>
+template <bool kGrown, class Leaf, class Prefetch, class NodeTest>
 void WideBvh::Traverse(const Vector3& origin, const Vector3& direction, float tMax, const Vector3& grow,
-                       Leaf&& leaf, Prefetch&& prefetch) const {
+                       Leaf&& leaf, Prefetch&& prefetch, NodeTest test) const {
   if (_nodes.empty()) {
     if (_rootLeafCount > 0) leaf(_rootLeafFirst, _rootLeafCount, _rootLeafTag, tMax);
     return;
@@ -187,7 +201,7 @@ void WideBvh::Traverse(const Vector3& origin, const Vector3& direction, float tM
   for (;;) {
     const WideBvhNode& node = nodes[current];
     alignas(16) float t[wide_detail::kWidth];
-    unsigned mask = wide_detail::Entries<kGrown>(node, ray, tMax, t);
+    unsigned mask = test(node, ray, tMax, t);
     Entry next;
     if (mask) {
       // Go on with the nearest hit child; push the others farthest first, so
