@@ -5,7 +5,7 @@
 #include <limits>
 #include <unordered_map>
 
-#if defined(__GNUC__) && defined(__x86_64__)
+#if defined(__GNUC__) && defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
 #include <immintrin.h>
 #define DUOSCOPE_AVX2_RAYS 1
 #else
@@ -110,6 +110,45 @@ struct Avx2Entries {
     return static_cast<unsigned>(_mm256_movemask_ps(_mm256_cmp_ps(enter, exit, _CMP_LE_OQ)));
   }
 };
+// PacketCandidates for two packets side by side, eight lanes in one go
+// (lane i in packet i / 4), with the same operations in the same order.
+__attribute__((target("avx2"))) inline __m256 LoadPair(const TrianglePacket* packet, int corner, int axis) {
+  return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(packet[0].v[corner][axis])),
+                              _mm_load_ps(packet[1].v[corner][axis]), 1);
+}
+
+__attribute__((target("avx2"))) inline unsigned PacketPairCandidates(const TrianglePacket* packet,
+                                                                      const RayLanes& ray, float limit, float* ts,
+                                                                      float* dets, unsigned& exact) {
+  const __m256 ox = _mm256_set1_ps(ray.ray.origin[ray.ray.kx]);
+  const __m256 oy = _mm256_set1_ps(ray.ray.origin[ray.ray.ky]);
+  const __m256 oz = _mm256_set1_ps(ray.ray.origin[ray.ray.kz]);
+  const __m256 sx = _mm256_set1_ps(ray.ray.sx), sy = _mm256_set1_ps(ray.ray.sy), sz = _mm256_set1_ps(ray.ray.sz);
+  __m256 x[3], y[3], z[3];
+  for (int corner = 0; corner < 3; ++corner) {
+    z[corner] = _mm256_sub_ps(LoadPair(packet, corner, ray.ray.kz), oz);
+    x[corner] = _mm256_sub_ps(_mm256_sub_ps(LoadPair(packet, corner, ray.ray.kx), ox), _mm256_mul_ps(sx, z[corner]));
+    y[corner] = _mm256_sub_ps(_mm256_sub_ps(LoadPair(packet, corner, ray.ray.ky), oy), _mm256_mul_ps(sy, z[corner]));
+  }
+  const __m256 u = _mm256_sub_ps(_mm256_mul_ps(x[2], y[1]), _mm256_mul_ps(y[2], x[1]));
+  const __m256 v = _mm256_sub_ps(_mm256_mul_ps(x[0], y[2]), _mm256_mul_ps(y[0], x[2]));
+  const __m256 w = _mm256_sub_ps(_mm256_mul_ps(x[1], y[0]), _mm256_mul_ps(y[1], x[0]));
+  const __m256 zero = _mm256_setzero_ps();
+  exact = static_cast<unsigned>(_mm256_movemask_ps(_mm256_or_ps(
+      _mm256_or_ps(_mm256_cmp_ps(u, zero, _CMP_EQ_OQ), _mm256_cmp_ps(v, zero, _CMP_EQ_OQ)),
+      _mm256_cmp_ps(w, zero, _CMP_EQ_OQ))));
+  const __m256 det = _mm256_add_ps(_mm256_add_ps(u, v), w);
+  const __m256 t =
+      _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(u, _mm256_mul_ps(sz, z[0])), _mm256_mul_ps(v, _mm256_mul_ps(sz, z[1]))),
+                    _mm256_mul_ps(w, _mm256_mul_ps(sz, z[2])));
+  __m256 reject = _mm256_or_ps(_mm256_or_ps(_mm256_cmp_ps(u, zero, _CMP_LT_OQ), _mm256_cmp_ps(v, zero, _CMP_LT_OQ)),
+                               _mm256_cmp_ps(w, zero, _CMP_LT_OQ));
+  reject = _mm256_or_ps(reject, _mm256_cmp_ps(t, _mm256_mul_ps(_mm256_set1_ps(limit), det), _CMP_GT_OQ));
+  const __m256 accept = _mm256_and_ps(_mm256_cmp_ps(det, zero, _CMP_GT_OQ), _mm256_cmp_ps(t, zero, _CMP_GT_OQ));
+  _mm256_store_ps(ts, t);
+  _mm256_store_ps(dets, det);
+  return static_cast<unsigned>(_mm256_movemask_ps(_mm256_andnot_ps(reject, accept))) & ~exact;
+}
 #else
 bool HasAvx2() { return false; }
 #endif
@@ -191,7 +230,7 @@ std::shared_ptr<const MeshBvh> MeshBvh::Acquire(const platform::Mesh& mesh) {
   return built;
 }
 
-template <class NodeTest>
+template <class NodeTest, bool kPairs>
 inline bool MeshBvh::RaycastWith(const Vector3& origin, const Vector3& direction, float& maxDistance,
                                  MeshRayHit& hit) const {
   float best = maxDistance;
@@ -206,36 +245,53 @@ inline bool MeshBvh::RaycastWith(const Vector3& origin, const Vector3& direction
     for (size_t offset = 0; offset < size; offset += 64) _mm_prefetch(bytes + offset, _MM_HINT_T0);
     _mm_prefetch(bytes + size - 1, _MM_HINT_T0);
   };
+  // Lanes of packets from `first` on (lane i in packet i / 4), in lane
+  // order, with the scalar test's last steps: the same hits as testing the
+  // triangles one by one.
+  auto accept = [&](const TrianglePacket* first, unsigned lanes, unsigned exact, const float* ts, const float* dets,
+                    float& limit) {
+    while (lanes) {
+      const int i = __builtin_ctz(lanes);
+      lanes &= lanes - 1;
+      const TrianglePacket* packet = first + i / 4;
+      const int lane = i % 4;
+      float distance;
+      if (exact >> i & 1) {
+        if (!RayTriangleFront(ray.ray, Corner(*packet, 0, lane), Corner(*packet, 1, lane), Corner(*packet, 2, lane),
+                              limit, distance)) {
+          continue;
+        }
+      } else {
+        if (ts[i] > limit * dets[i]) continue;
+        distance = ts[i] / dets[i];
+        if (!(distance > 0.0f && distance <= limit)) continue;
+      }
+      limit = distance;
+      best = distance;
+      bestPacket = packet;
+      bestLane = lane;
+    }
+  };
   auto leaf = [&](uint32_t, uint32_t count, uint32_t tag, float& limit) {
-    for (const TrianglePacket* packet = packets + tag; packet < packets + tag + (count + 3) / 4; ++packet) {
+    const TrianglePacket* packet = packets + tag;
+    const TrianglePacket* const end = packet + (count + 3) / 4;
+    if constexpr (kPairs) {
+      for (; packet + 1 < end; packet += 2) {
+        alignas(32) float ts[8], dets[8];
+        unsigned exact;
+        const unsigned candidates = PacketPairCandidates(packet, ray, limit, ts, dets, exact);
+        if (candidates | exact) accept(packet, candidates | exact, exact, ts, dets, limit);
+      }
+    }
+    for (; packet < end; ++packet) {
       __m128 t, det;
       unsigned exact;
-      unsigned candidates = PacketCandidates(*packet, ray, limit, t, det, exact);
+      const unsigned candidates = PacketCandidates(*packet, ray, limit, t, det, exact);
       if (!(candidates | exact)) continue;
       alignas(16) float ts[4], dets[4];
       _mm_store_ps(ts, t);
       _mm_store_ps(dets, det);
-      // In lane order, with the scalar test's last steps: the same hits as
-      // testing the triangles one by one.
-      for (unsigned lanes = candidates | exact; lanes;) {
-        const int lane = __builtin_ctz(lanes);
-        lanes &= lanes - 1;
-        float distance;
-        if (exact >> lane & 1) {
-          if (!RayTriangleFront(ray.ray, Corner(*packet, 0, lane), Corner(*packet, 1, lane), Corner(*packet, 2, lane),
-                                limit, distance)) {
-            continue;
-          }
-        } else {
-          if (ts[lane] > limit * dets[lane]) continue;
-          distance = ts[lane] / dets[lane];
-          if (!(distance > 0.0f && distance <= limit)) continue;
-        }
-        limit = distance;
-        best = distance;
-        bestPacket = packet;
-        bestLane = lane;
-      }
+      accept(packet, candidates | exact, exact, ts, dets, limit);
     }
   };
   _bvh.Traverse<false>(origin, direction, maxDistance, Vector3{}, leaf, prefetch, NodeTest{});
@@ -275,18 +331,18 @@ inline bool MeshBvh::RaycastWith(const Vector3& origin, const Vector3& direction
 // on the plain path (and the compiler has no FMA to contract into).
 __attribute__((target("avx2"), flatten)) bool MeshBvh::RaycastAvx2(const Vector3& origin, const Vector3& direction,
                                                                    float& maxDistance, MeshRayHit& hit) const {
-  return RaycastWith<Avx2Entries>(origin, direction, maxDistance, hit);
+  return RaycastWith<Avx2Entries, true>(origin, direction, maxDistance, hit);
 }
 #else
 bool MeshBvh::RaycastAvx2(const Vector3& origin, const Vector3& direction, float& maxDistance,
                           MeshRayHit& hit) const {
-  return RaycastWith<wide_detail::DefaultEntries>(origin, direction, maxDistance, hit);
+  return RaycastWith<wide_detail::DefaultEntries, false>(origin, direction, maxDistance, hit);
 }
 #endif
 
 bool MeshBvh::Raycast(const Vector3& origin, const Vector3& direction, float& maxDistance, MeshRayHit& hit) const {
   if (HasAvx2()) return RaycastAvx2(origin, direction, maxDistance, hit);
-  return RaycastWith<wide_detail::DefaultEntries>(origin, direction, maxDistance, hit);
+  return RaycastWith<wide_detail::DefaultEntries, false>(origin, direction, maxDistance, hit);
 }
 
 SweepResult MeshBvh::Sweep(const Obb& box, const Vector3& direction, float maxDistance, const Affine& toWorld,

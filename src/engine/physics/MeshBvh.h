@@ -60,8 +60,8 @@ class MeshBvh {
   bool Overlaps(const Sphere& sphere, const Affine& toWorld, const Affine& toLocal) const;
 
  private:
-  /// Raycast with the given node test.
-  template <class NodeTest>
+  /// Raycast with the given node test, and triangles eight at a time or four.
+  template <class NodeTest, bool kPairs>
   bool RaycastWith(const Vector3& origin, const Vector3& direction, float& maxDistance, MeshRayHit& hit) const;
   bool RaycastAvx2(const Vector3& origin, const Vector3& direction, float& maxDistance, MeshRayHit& hit) const;
   /// Whether `touches(a, b, c)` holds for a triangle, in world space, whose
