@@ -33,12 +33,12 @@ constexpr uint32_t kLeafSize = 8;
 // A ray set up for the watertight test, each number repeated across the lanes.
 struct RayLanes {
   TriangleRay ray;
-  __m128 o[3];  // the origin's coordinates, as x, y, z of the ray's frame
+  float origin[3];  // the origin's coordinates, as x, y, z of the ray's frame
+  __m128 o[3];
   __m128 sx, sy, sz;
-  RayLanes(const Vector3& origin, const Vector3& direction) : ray(origin, direction) {
-    o[0] = _mm_set1_ps(origin[ray.kx]);
-    o[1] = _mm_set1_ps(origin[ray.ky]);
-    o[2] = _mm_set1_ps(origin[ray.kz]);
+  RayLanes(const Vector3& from, const Vector3& direction)
+      : ray(from, direction), origin{from[ray.kx], from[ray.ky], from[ray.kz]} {
+    for (int axis = 0; axis < 3; ++axis) o[axis] = _mm_set1_ps(origin[axis]);
     sx = _mm_set1_ps(ray.sx);
     sy = _mm_set1_ps(ray.sy);
     sz = _mm_set1_ps(ray.sz);
@@ -120,9 +120,9 @@ __attribute__((target("avx2"))) inline __m256 LoadPair(const TrianglePacket* pac
 __attribute__((target("avx2"))) inline unsigned PacketPairCandidates(const TrianglePacket* packet,
                                                                       const RayLanes& ray, float limit, float* ts,
                                                                       float* dets, unsigned& exact) {
-  const __m256 ox = _mm256_set1_ps(ray.ray.origin[ray.ray.kx]);
-  const __m256 oy = _mm256_set1_ps(ray.ray.origin[ray.ray.ky]);
-  const __m256 oz = _mm256_set1_ps(ray.ray.origin[ray.ray.kz]);
+  const __m256 ox = _mm256_set1_ps(ray.origin[0]);
+  const __m256 oy = _mm256_set1_ps(ray.origin[1]);
+  const __m256 oz = _mm256_set1_ps(ray.origin[2]);
   const __m256 sx = _mm256_set1_ps(ray.ray.sx), sy = _mm256_set1_ps(ray.ray.sy), sz = _mm256_set1_ps(ray.ray.sz);
   __m256 x[3], y[3], z[3];
   for (int corner = 0; corner < 3; ++corner) {
