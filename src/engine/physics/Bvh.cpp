@@ -15,6 +15,8 @@ constexpr int kBins = 16;
 constexpr float kTraversalCost = 1.0f;
 // Past this depth the builder splits at the median, which bounds the depth.
 constexpr int kSahDepth = 48;
+// Nodes this large bin their primitives into two sets of bins.
+constexpr uint32_t kPairedBinning = 64;
 
 // Four floats, with SSE where the processor has it: the builder's boxes are
 // grown and binned three axes at a time.
@@ -146,6 +148,7 @@ void Bvh::Build(std::span<const Aabb> boxes, uint32_t maxLeafSize, uint32_t batc
   // The cost of testing n primitives, in tests of one batch (a power of two).
   uint32_t batchShift = 0;
   while ((2u << batchShift) <= batch) ++batchShift;
+  const uint32_t batchSize = 1u << batchShift;
   auto tests = [batchShift](uint32_t n) { return static_cast<float>((n + (1u << batchShift) - 1) >> batchShift); };
   std::vector<PrimRef> refs(n);
   Task root{0, 0, {}, {}};
@@ -171,7 +174,9 @@ void Bvh::Build(std::span<const Aabb> boxes, uint32_t maxLeafSize, uint32_t batc
     const Aabb box = task.box.ToAabb();
     _nodes[task.node].lo = box.lo;
     _nodes[task.node].hi = box.hi;
-    if (count <= 1) continue;
+    // A node of at most one batch is a leaf: no split can cost less than
+    // testing the batch.
+    if (count <= 1 || (count <= batchSize && count <= maxLeafSize)) continue;
 
     // Best split over the three axes by the surface-area heuristic, all
     // three binned in one pass.
@@ -183,41 +188,49 @@ void Bvh::Build(std::span<const Aabb> boxes, uint32_t maxLeafSize, uint32_t batc
     PrimRef* const begin = refs.data() + first;
     PrimRef* const end = begin + count;
     if (task.depth < kSahDepth) {
-      // Two sets of bins, one for every other primitive, so that neighbours
-      // falling into the same bin do not wait for each other; merged after.
-      Bin bins[2][3][kBins];
+      Bin bins[3][kBins];
       alignas(16) int32_t at[4];
-      for (const PrimRef* ref = begin; ref < end; ++ref) {
-        const Box4 b = ref->Box();
+      auto binOne = [&](const PrimRef& ref, Bin (&into)[3][kBins]) {
+        const Box4 b = ref.Box();
         binner.Bins(b.lo + b.hi, at);
-        auto& set = bins[(ref - begin) & 1];
         for (int axis = 0; axis < 3; ++axis) {
-          Bin& bin = set[axis][at[axis]];
+          Bin& bin = into[axis][at[axis]];
           bin.box.Grow(b);
           ++bin.count;
         }
-      }
-      for (int axis = 0; axis < 3; ++axis) {
-        for (int b = 0; b < kBins; ++b) {
-          bins[0][axis][b].box.Grow(bins[1][axis][b].box);
-          bins[0][axis][b].count += bins[1][axis][b].count;
+      };
+      const PrimRef* ref = begin;
+      if (count >= kPairedBinning) {
+        // A second set of bins for every other primitive, so that neighbours
+        // falling into the same bin do not wait for each other; merged after.
+        Bin odd[3][kBins];
+        for (; ref + 1 < end; ref += 2) {
+          binOne(ref[0], bins);
+          binOne(ref[1], odd);
+        }
+        for (int axis = 0; axis < 3; ++axis) {
+          for (int b = 0; b < kBins; ++b) {
+            bins[axis][b].box.Grow(odd[axis][b].box);
+            bins[axis][b].count += odd[axis][b].count;
+          }
         }
       }
+      for (; ref < end; ++ref) binOne(*ref, bins);
       for (int axis = 0; axis < 3; ++axis) {
         if (!binner.Splits(axis)) continue;
         float rightCost[kBins];
         Box4 right;
         uint32_t rightCount = 0;
         for (int b = kBins - 1; b > 0; --b) {
-          right.Grow(bins[0][axis][b].box);
-          rightCount += bins[0][axis][b].count;
+          right.Grow(bins[axis][b].box);
+          rightCount += bins[axis][b].count;
           rightCost[b] = tests(rightCount) * right.HalfArea();
         }
         Box4 left;
         uint32_t leftCount = 0;
         for (int b = 0; b < kBins - 1; ++b) {
-          left.Grow(bins[0][axis][b].box);
-          leftCount += bins[0][axis][b].count;
+          left.Grow(bins[axis][b].box);
+          leftCount += bins[axis][b].count;
           if (leftCount == 0 || leftCount == count) continue;
           const float cost = kTraversalCost * area + tests(leftCount) * left.HalfArea() + rightCost[b + 1];
           if (cost < bestCost) {
