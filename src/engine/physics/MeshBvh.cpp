@@ -184,15 +184,13 @@ std::shared_ptr<const MeshBvh> MeshBvh::Build(const platform::Mesh& mesh) {
     box.Grow(b);
     box.Grow(c);
     boxes.push_back(box);
+    result->_bounds.Grow(box);
   }
   Bvh binary;
   binary.Build(boxes, kLeafSize, 4);
   result->_triangles.resize(triangles.size());
   const auto& order = binary.Order();
-  for (size_t i = 0; i < order.size(); ++i) {
-    result->_triangles[i] = triangles[order[i]];
-    result->_bounds.Grow(boxes[order[i]]);
-  }
+  for (size_t i = 0; i < order.size(); ++i) result->_triangles[i] = triangles[order[i]];
   auto& packets = result->_packets;
   packets.reserve(triangles.size() / 2 + 1);
   result->_bvh.Build(binary, [&](uint32_t first, uint32_t count) {
