@@ -237,12 +237,6 @@ inline bool MeshBvh::RaycastWith(const Vector3& origin, const Vector3& direction
   const TrianglePacket* bestPacket = nullptr;
   int bestLane = 0;
   const RayLanes ray(origin, direction);
-  auto prefetch = [packets](uint32_t tag, uint32_t count) {
-    const char* bytes = reinterpret_cast<const char*>(packets + tag);
-    const size_t size = (count + 3) / 4 * sizeof(TrianglePacket);
-    for (size_t offset = 0; offset < size; offset += 64) _mm_prefetch(bytes + offset, _MM_HINT_T0);
-    _mm_prefetch(bytes + size - 1, _MM_HINT_T0);
-  };
   // Lanes of packets from `first` on (lane i in packet i / 4), in lane
   // order, with the scalar test's last steps: the same hits as testing the
   // triangles one by one.
@@ -292,7 +286,7 @@ inline bool MeshBvh::RaycastWith(const Vector3& origin, const Vector3& direction
       accept(packet, candidates | exact, exact, ts, dets, limit);
     }
   };
-  _bvh.Traverse<false>(origin, direction, maxDistance, Vector3{}, leaf, prefetch, NodeTest{});
+  _bvh.Traverse<false>(origin, direction, maxDistance, Vector3{}, leaf, NodeTest{});
   if (!bestPacket) return false;
   // The packet is in the cache, the triangle list may not be.
   const Vector3 v0 = Corner(*bestPacket, 0, bestLane);
@@ -314,7 +308,7 @@ inline bool MeshBvh::RaycastWith(const Vector3& origin, const Vector3& direction
                            }
                          }
                        },
-                       WideBvh::NoPrefetch{}, NodeTest{});
+                       NodeTest{});
   if (!bestTriangle) return false;
   hit.index = bestTriangle->index;
   hit.normal = Vector3::Cross(bestTriangle->E1(), bestTriangle->E2());

@@ -25,12 +25,6 @@ bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) 
 Vector3 Abs(const Vector3& v) { return {std::abs(v.x), std::abs(v.y), std::abs(v.z)}; }
 uint64_t Key(platform::ObjectId id) { return (static_cast<uint64_t>(id.index) << 32) | id.generation; }
 
-void PrefetchLine([[maybe_unused]] const void* p) {
-#if defined(__SSE2__)
-  _mm_prefetch(static_cast<const char*>(p), _MM_HINT_T0);
-#endif
-}
-
 Aabb BoundsOf(const Obb& box) {
   Vector3 extent;
   for (int i = 0; i < 3; ++i) extent += Abs(box.axis[i]) * box.half[i];
@@ -264,7 +258,7 @@ void PhysicsSystem::RebuildTree() {
   _tree.Build(_treeBoxes, 2);
   _leafSlots.resize(_treeSlots.size());
   for (size_t i = 0; i < _leafSlots.size(); ++i) _leafSlots[i] = _treeSlots[_tree.Order()[i]];
-  _rayTree.Build(_tree, [](uint32_t first, uint32_t) { return first; });
+  _rayTree.Build(_tree);
   _leafObjects.resize(_leafSlots.size());
   for (size_t i = 0; i < _leafSlots.size(); ++i) _leafObjects[i] = _proxies[_leafSlots[i]].object;
   UpdateRayShapes();
@@ -331,10 +325,6 @@ bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, flo
   float bestDistance = maxDistance;
   Vector3 bestNormal;
   int32_t bestTriangle = -1;
-  const RayShape* shapes = _rayShapes.data();
-  auto prefetch = [shapes](uint32_t first, uint32_t count) {
-    for (uint32_t k = first; k < first + count; ++k) PrefetchLine(shapes + k);
-  };
   _rayTree.Traverse<false>(
       origin, direction, maxDistance, Vector3{},
       [&](uint32_t first, uint32_t count, uint32_t, float& limit) {
@@ -348,8 +338,7 @@ bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, flo
           bestTriangle = triangle;
           best = k;
         }
-      },
-      prefetch);
+      });
   if (best < 0) return false;
   hit.collider = _proxies[_leafSlots[best]].collider;
   hit.distance = bestDistance;
