@@ -11,6 +11,8 @@ namespace engine {
 namespace {
 
 constexpr int kBins = 16;
+constexpr int kFewBins = 8;
+constexpr uint32_t kFewBinsBelow = 64;
 // Relative cost of visiting a node against testing one primitive.
 constexpr float kTraversalCost = 1.0f;
 // Past this depth the builder splits at the median, which bounds the depth.
@@ -115,12 +117,13 @@ struct Task {
 struct Binner {
   F4 base;
   F4 scale;
-  explicit Binner(const Box4& centroids) : base(centroids.lo) {
+  int bins;
+  Binner(const Box4& centroids, int binCount) : base(centroids.lo), bins(binCount) {
     const Aabb c = centroids.ToAabb();
     Vector3 s;
     for (int axis = 0; axis < 3; ++axis) {
       const float extent = c.hi[axis] - c.lo[axis];
-      s[axis] = extent > 0.0f ? kBins / extent : 0.0f;
+      s[axis] = extent > 0.0f ? static_cast<float>(bins) / extent : 0.0f;
     }
     scale = F4::Set(s);
   }
@@ -128,7 +131,7 @@ struct Binner {
   float ScaleOf(int axis) const { return scale.ToVector3()[axis]; }
   void Bins(F4 centroid, int32_t out[4]) const {
     // Clamped before truncating, so that a huge quotient stays in range.
-    Min((centroid - base) * scale, F4::Set(static_cast<float>(kBins - 1))).Truncate(out);
+    Min((centroid - base) * scale, F4::Set(static_cast<float>(bins - 1))).Truncate(out);
   }
 };
 
@@ -184,7 +187,9 @@ void Bvh::Build(std::span<const Aabb> boxes, uint32_t maxLeafSize, uint32_t batc
     int bestBin = 0;
     const float area = task.box.HalfArea();
     float bestCost = tests(count) * area;  // as a leaf
-    const Binner binner(task.centroids);
+    // Small nodes have few primitives to place: fewer bins do as well there.
+    const Binner binner(task.centroids, count <= kFewBinsBelow ? kFewBins : kBins);
+    const int binCount = binner.bins;
     PrimRef* const begin = refs.data() + first;
     PrimRef* const end = begin + count;
     if (task.depth < kSahDepth) {
@@ -209,7 +214,7 @@ void Bvh::Build(std::span<const Aabb> boxes, uint32_t maxLeafSize, uint32_t batc
           binOne(ref[1], odd);
         }
         for (int axis = 0; axis < 3; ++axis) {
-          for (int b = 0; b < kBins; ++b) {
+          for (int b = 0; b < binCount; ++b) {
             bins[axis][b].box.Grow(odd[axis][b].box);
             bins[axis][b].count += odd[axis][b].count;
           }
@@ -221,14 +226,14 @@ void Bvh::Build(std::span<const Aabb> boxes, uint32_t maxLeafSize, uint32_t batc
         float rightCost[kBins];
         Box4 right;
         uint32_t rightCount = 0;
-        for (int b = kBins - 1; b > 0; --b) {
+        for (int b = binCount - 1; b > 0; --b) {
           right.Grow(bins[axis][b].box);
           rightCount += bins[axis][b].count;
           rightCost[b] = tests(rightCount) * right.HalfArea();
         }
         Box4 left;
         uint32_t leftCount = 0;
-        for (int b = 0; b < kBins - 1; ++b) {
+        for (int b = 0; b < binCount - 1; ++b) {
           left.Grow(bins[axis][b].box);
           leftCount += bins[axis][b].count;
           if (leftCount == 0 || leftCount == count) continue;
