@@ -160,10 +160,11 @@ std::shared_ptr<const MeshBvh> MeshBvh::Build(const platform::Mesh& mesh) {
   const auto& vertices = mesh.Vertices();
   const auto& indices = mesh.Triangles();
   const size_t vertexCount = vertices.size();
-  std::vector<Triangle> triangles;
-  std::vector<Aabb> boxes;
-  triangles.reserve(indices.size() / 3);
-  boxes.reserve(indices.size() / 3);
+  // Sized for every triangle and cut to the ones kept: filled in place.
+  std::vector<Triangle> triangles(indices.size() / 3);
+  std::vector<Aabb> boxes(indices.size() / 3);
+  size_t kept = 0;
+  Aabb bounds;
   for (size_t t = 0; t + 2 < indices.size(); t += 3) {
     const int32_t i0 = indices[t], i1 = indices[t + 1], i2 = indices[t + 2];
     // Vertices may have been replaced by fewer since the triangles were set.
@@ -178,14 +179,15 @@ std::shared_ptr<const MeshBvh> MeshBvh::Build(const platform::Mesh& mesh) {
     const Vector3 e2 = c - a;
     const float area = Vector3::Cross(e1, e2).SqrMagnitude();
     if (!(area > 1e-20f * e1.SqrMagnitude() * e2.SqrMagnitude()) || !std::isfinite(area)) continue;
-    triangles.push_back({a, b, c, static_cast<int32_t>(t / 3)});
-    Aabb box;
-    box.Grow(a);
-    box.Grow(b);
-    box.Grow(c);
-    boxes.push_back(box);
-    result->_bounds.Grow(box);
+    triangles[kept] = {a, b, c, static_cast<int32_t>(t / 3)};
+    Aabb& box = boxes[kept++];
+    box.lo = Vector3::Min(a, Vector3::Min(b, c));
+    box.hi = Vector3::Max(a, Vector3::Max(b, c));
+    bounds.Grow(box);
   }
+  triangles.resize(kept);
+  boxes.resize(kept);
+  result->_bounds = bounds;
   Bvh binary;
   binary.Build(boxes, kLeafSize, 4);
   result->_triangles.resize(triangles.size());
