@@ -195,10 +195,12 @@ std::shared_ptr<const MeshBvh> MeshBvh::Build(const platform::Mesh& mesh) {
   for (size_t i = 0; i < order.size(); ++i) result->_triangles[i] = triangles[order[i]];
   auto& packets = result->_packets;
   packets.reserve(triangles.size() / 2 + 1);
+  result->_packetIndices.reserve(packets.capacity());
   result->_bvh.Build(binary, [&](uint32_t first, uint32_t count) {
     const uint32_t tag = static_cast<uint32_t>(packets.size());
     for (uint32_t i = 0; i < count; i += 4) {
       TrianglePacket& packet = packets.emplace_back();
+      auto& indices = result->_packetIndices.emplace_back();
       for (uint32_t lane = 0; lane < 4; ++lane) {
         const bool used = i + lane < count;
         const Triangle& tri = result->_triangles[first + std::min(i + lane, count - 1)];
@@ -208,7 +210,7 @@ std::shared_ptr<const MeshBvh> MeshBvh::Build(const platform::Mesh& mesh) {
             packet.v[corner][axis][lane] = used ? corners[corner][axis] : std::numeric_limits<float>::quiet_NaN();
           }
         }
-        packet.index[lane] = used ? tri.index : -1;
+        indices[lane] = used ? tri.index : -1;
       }
     }
     return tag;
@@ -292,7 +294,7 @@ inline bool MeshBvh::RaycastWith(const Vector3& origin, const Vector3& direction
   if (!bestPacket) return false;
   // The packet is in the cache, the triangle list may not be.
   const Vector3 v0 = Corner(*bestPacket, 0, bestLane);
-  hit.index = bestPacket->index[bestLane];
+  hit.index = _packetIndices[bestPacket - packets][bestLane];
   hit.normal = Vector3::Cross(Corner(*bestPacket, 1, bestLane) - v0, Corner(*bestPacket, 2, bestLane) - v0);
 #else
   const Triangle* triangles = _triangles.data();
