@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <unordered_map>
 
@@ -81,10 +82,12 @@ inline Vector3 Corner(const TrianglePacket& packet, int corner, int lane) {
 #endif
 
 #if DUOSCOPE_AVX2_RAYS
+// DUOSCOPE_PHYSICS_SSE_ONLY set in the environment keeps to the SSE path, so
+// that the tests cover it on a processor with AVX2 too.
 bool HasAvx2() {
   static const bool has = [] {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
+    return __builtin_cpu_supports("avx2") != 0 && !std::getenv("DUOSCOPE_PHYSICS_SSE_ONLY");
   }();
   return has;
 }
@@ -292,7 +295,7 @@ inline bool MeshBvh::RaycastWith(const Vector3& origin, const Vector3& direction
   };
   _bvh.Traverse<false>(origin, direction, maxDistance, Vector3{}, leaf, NodeTest{});
   if (!bestPacket) return false;
-  // The packet is in the cache, the triangle list may not be.
+  // The packet's corners are in the cache, the triangle list may not be.
   const Vector3 v0 = Corner(*bestPacket, 0, bestLane);
   hit.index = _packetIndices[bestPacket - packets][bestLane];
   hit.normal = Vector3::Cross(Corner(*bestPacket, 1, bestLane) - v0, Corner(*bestPacket, 2, bestLane) - v0);
@@ -322,9 +325,9 @@ inline bool MeshBvh::RaycastWith(const Vector3& origin, const Vector3& direction
 }
 
 #if DUOSCOPE_AVX2_RAYS
-// The same steps with the node test eight lanes wide. Only the node test
-// differs: AVX2 brings no fused multiply-add, so every number is the same as
-// on the plain path (and the compiler has no FMA to contract into).
+// The same steps with nodes and pairs of packets tested eight lanes wide.
+// AVX2 brings no fused multiply-add, so every number is the same as on the
+// SSE path (and the compiler has no FMA to contract into).
 __attribute__((target("avx2"), flatten)) bool MeshBvh::RaycastAvx2(const Vector3& origin, const Vector3& direction,
                                                                    float& maxDistance, MeshRayHit& hit) const {
   return RaycastWith<Avx2Entries, true>(origin, direction, maxDistance, hit);
