@@ -72,7 +72,7 @@ class MeshBvh {
   WideBvh _bvh;
   std::vector<Triangle> _triangles;
   // Each leaf's triangles, from the packet its tag names.
-  std::vector<TrianglePacket> _packets;
+  std::vector<TrianglePacket, CacheLineAllocator<TrianglePacket>> _packets;
   // Per packet, the lanes' triangle indices in the mesh; -1 for an unused lane.
   std::vector<std::array<int32_t, 4>> _packetIndices;
   Aabb _bounds;
