@@ -218,7 +218,7 @@ bool BruteRay(const Scene& scene, const Ray& query, float& best, const platform:
     } else if (s.kind == engine::ShapeKind::Mesh) {
       for (const engine::Triangle& tri : s.mesh->Triangles()) {
         const Vector3 a = s.toWorld.Point(tri.v0);
-        const engine::Triangle world{a, s.toWorld.Vector(tri.e1), s.toWorld.Vector(tri.e2), tri.index};
+        const engine::Triangle world{a, a + s.toWorld.Vector(tri.E1()), a + s.toWorld.Vector(tri.E2()), tri.index};
         if (engine::RayTriangleFront(ray.origin, ray.direction, world, best, t) && t < best) best = t, hit = c;
       }
     }
@@ -250,10 +250,10 @@ bool BruteSweep(const Scene& scene, const SweepQuery& query, float& best, const 
       bool overlapping = false, found = false;
       for (const engine::Triangle& tri : s.mesh->Triangles()) {
         const Vector3 a = s.toWorld.Point(tri.v0);
-        const auto rt = engine::SweepObbTriangle(box, q.direction, meshBest, a, a + s.toWorld.Vector(tri.e1),
-                                                 a + s.toWorld.Vector(tri.e2), h);
+        const auto rt = engine::SweepObbTriangle(box, q.direction, meshBest, a, a + s.toWorld.Vector(tri.E1()),
+                                                 a + s.toWorld.Vector(tri.E2()), h);
         if (rt == engine::SweepResult::StartsOverlapping) overlapping = true;
-        if (rt == engine::SweepResult::Hit && Vector3::Dot(Vector3::Cross(tri.e1, tri.e2), local) < 0) {
+        if (rt == engine::SweepResult::Hit && Vector3::Dot(Vector3::Cross(tri.E1(), tri.E2()), local) < 0) {
           meshBest = h.distance, found = true;
         }
       }

@@ -3,23 +3,151 @@
 #include <array>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace engine {
+
+void AdviseHugePages([[maybe_unused]] void* p, [[maybe_unused]] size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  madvise(p, bytes, MADV_HUGEPAGE);
+#endif
+}
+
 namespace {
 
 constexpr int kBins = 16;
+constexpr int kFewBins = 8;
+constexpr uint32_t kFewBinsBelow = 64;
 // Relative cost of visiting a node against testing one primitive.
 constexpr float kTraversalCost = 1.0f;
 // Past this depth the builder splits at the median, which bounds the depth.
 constexpr int kSahDepth = 48;
+// Nodes this large bin their primitives into two sets of bins.
+constexpr uint32_t kPairedBinning = 64;
 
-struct Bin {
-  Aabb box;
-  uint32_t count = 0;
+// Four floats, with SSE where the processor has it: the builder's boxes are
+// grown and binned three axes at a time.
+struct alignas(16) F4 {
+#if defined(__SSE2__)
+  __m128 v;
+  static F4 Load(const float* p) { return {_mm_load_ps(p)}; }
+  static F4 Set(float x) { return {_mm_set1_ps(x)}; }
+  static F4 Set(const Vector3& a) { return {_mm_setr_ps(a.x, a.y, a.z, 0.0f)}; }
+  friend F4 Min(F4 a, F4 b) { return {_mm_min_ps(a.v, b.v)}; }
+  friend F4 Max(F4 a, F4 b) { return {_mm_max_ps(a.v, b.v)}; }
+  friend F4 operator+(F4 a, F4 b) { return {_mm_add_ps(a.v, b.v)}; }
+  friend F4 operator-(F4 a, F4 b) { return {_mm_sub_ps(a.v, b.v)}; }
+  friend F4 operator*(F4 a, F4 b) { return {_mm_mul_ps(a.v, b.v)}; }
+  // Lane 3 cleared.
+  F4 Xyz() const { return {_mm_and_ps(v, _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0)))}; }
+  void Truncate(int32_t out[4]) const { _mm_store_si128(reinterpret_cast<__m128i*>(out), _mm_cvttps_epi32(v)); }
+  Vector3 ToVector3() const {
+    alignas(16) float f[4];
+    _mm_store_ps(f, v);
+    return {f[0], f[1], f[2]};
+  }
+  // x * y + y * z + z * x of the first three lanes.
+  float PairProducts() const {
+    const __m128 yzx = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 0, 2, 1));
+    const __m128 p = _mm_mul_ps(v, yzx);
+    const __m128 sum = _mm_add_ss(_mm_add_ss(p, _mm_shuffle_ps(p, p, 1)), _mm_movehl_ps(p, p));
+    return _mm_cvtss_f32(sum);
+  }
+#else
+  float v[4];
+  static F4 Load(const float* p) { return {{p[0], p[1], p[2], p[3]}}; }
+  static F4 Set(float x) { return {{x, x, x, x}}; }
+  static F4 Set(const Vector3& a) { return {{a.x, a.y, a.z, 0.0f}}; }
+  template <class Op>
+  static F4 Each(F4 a, F4 b, Op op) {
+    return {{op(a.v[0], b.v[0]), op(a.v[1], b.v[1]), op(a.v[2], b.v[2]), op(a.v[3], b.v[3])}};
+  }
+  // As SSE's min and max: the second operand when the comparison fails.
+  friend F4 Min(F4 a, F4 b) { return Each(a, b, [](float x, float y) { return x < y ? x : y; }); }
+  friend F4 Max(F4 a, F4 b) { return Each(a, b, [](float x, float y) { return x > y ? x : y; }); }
+  friend F4 operator+(F4 a, F4 b) { return Each(a, b, [](float x, float y) { return x + y; }); }
+  friend F4 operator-(F4 a, F4 b) { return Each(a, b, [](float x, float y) { return x - y; }); }
+  friend F4 operator*(F4 a, F4 b) { return Each(a, b, [](float x, float y) { return x * y; }); }
+  F4 Xyz() const { return {{v[0], v[1], v[2], 0.0f}}; }
+  void Truncate(int32_t out[4]) const {
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<int32_t>(v[i]);
+  }
+  Vector3 ToVector3() const { return {v[0], v[1], v[2]}; }
+  float PairProducts() const { return v[0] * v[1] + v[1] * v[2] + v[2] * v[0]; }
+#endif
 };
 
+struct Box4 {
+  F4 lo = F4::Set(Aabb::kEmpty);
+  F4 hi = F4::Set(-Aabb::kEmpty);
+  void Grow(const Box4& b) {
+    lo = Min(lo, b.lo);
+    hi = Max(hi, b.hi);
+  }
+  void Grow(F4 p) {
+    lo = Min(lo, p);
+    hi = Max(hi, p);
+  }
+  Aabb ToAabb() const { return {lo.ToVector3(), hi.ToVector3()}; }
+  /// As Aabb::HalfArea: zero for an empty box.
+  float HalfArea() const {
+    const float area = (hi - lo).PairProducts();
+    return area > 0.0f ? area : 0.0f;
+  }
+};
+
+// A primitive while the tree is built: its box with its index beside the
+// low corner. Kept side by side and partitioned in place, so that each pass
+// reads memory in order.
+struct alignas(32) PrimRef {
+  float lo[3];
+  uint32_t index;
+  float hi[3];
+  float unused = 0.0f;
+
+  Box4 Box() const { return {F4::Load(lo).Xyz(), F4::Load(hi)}; }
+  // Twice the centre: it is only ever compared and binned.
+  F4 Centroid2() const { return F4::Load(lo).Xyz() + F4::Load(hi); }
+};
+
+// A node still to be split: its primitives' box, and the box of their centres.
 struct Task {
   uint32_t node;
   int depth;
+  Box4 box;
+  Box4 centroids;
+};
+
+// Where a centre falls among the bins, on all three axes at once.
+struct Binner {
+  F4 base;
+  F4 scale;
+  int bins;
+  Binner(const Box4& centroids, int binCount) : base(centroids.lo), bins(binCount) {
+    const Aabb c = centroids.ToAabb();
+    Vector3 s;
+    for (int axis = 0; axis < 3; ++axis) {
+      const float extent = c.hi[axis] - c.lo[axis];
+      s[axis] = extent > 0.0f ? static_cast<float>(bins) / extent : 0.0f;
+    }
+    scale = F4::Set(s);
+  }
+  bool Splits(int axis) const { return ScaleOf(axis) > 0.0f; }
+  float ScaleOf(int axis) const { return scale.ToVector3()[axis]; }
+  void Bins(F4 centroid, int32_t out[4]) const {
+    // Clamped before truncating, so that a huge quotient stays in range.
+    Min((centroid - base) * scale, F4::Set(static_cast<float>(bins - 1))).Truncate(out);
+  }
+};
+
+struct Bin {
+  Box4 box;
+  uint32_t count = 0;
 };
 
 }  // namespace
@@ -30,14 +158,18 @@ void Bvh::Build(std::span<const Aabb> boxes, uint32_t maxLeafSize, uint32_t batc
   const uint32_t n = static_cast<uint32_t>(boxes.size());
   if (n == 0) return;
   if (maxLeafSize < 1) maxLeafSize = 1;
-  if (batch < 1) batch = 1;
-  // The cost of testing n primitives, in tests of one batch.
-  auto tests = [batch](uint32_t n) { return static_cast<float>((n + batch - 1) / batch); };
-  _order.resize(n);
-  std::vector<Vector3> centers(n);
+  // The cost of testing n primitives, in tests of one batch (a power of two).
+  uint32_t batchShift = 0;
+  while ((2u << batchShift) <= batch) ++batchShift;
+  const uint32_t batchSize = 1u << batchShift;
+  auto tests = [batchShift](uint32_t n) { return static_cast<float>((n + (1u << batchShift) - 1) >> batchShift); };
+  std::vector<PrimRef> refs(n);
+  Task root{0, 0, {}, {}};
   for (uint32_t i = 0; i < n; ++i) {
-    _order[i] = i;
-    centers[i] = boxes[i].Center();
+    const Aabb& b = boxes[i];
+    refs[i] = {{b.lo.x, b.lo.y, b.lo.z}, i, {b.hi.x, b.hi.y, b.hi.z}};
+    root.box.Grow(refs[i].Box());
+    root.centroids.Grow(refs[i].Centroid2());
   }
   _nodes.reserve(2 * static_cast<size_t>(n));
   _nodes.push_back({});
@@ -46,55 +178,76 @@ void Bvh::Build(std::span<const Aabb> boxes, uint32_t maxLeafSize, uint32_t batc
   _nodes.push_back({});  // unused: keeps sibling pairs on cache lines
 
   std::vector<Task> tasks;
-  tasks.push_back({0, 0});
+  tasks.push_back(root);
   while (!tasks.empty()) {
     const Task task = tasks.back();
     tasks.pop_back();
     const uint32_t first = _nodes[task.node].first;
     const uint32_t count = _nodes[task.node].count;
-
-    Aabb box;
-    Aabb centroidBox;
-    for (uint32_t i = first; i < first + count; ++i) {
-      box.Grow(boxes[_order[i]]);
-      centroidBox.Grow(centers[_order[i]]);
-    }
+    const Aabb box = task.box.ToAabb();
     _nodes[task.node].lo = box.lo;
     _nodes[task.node].hi = box.hi;
-    if (count <= 1) continue;
+    // A node of at most one batch is a leaf: no split can cost less than
+    // testing the batch.
+    if (count <= 1 || (count <= batchSize && count <= maxLeafSize)) continue;
 
-    // Best split over the three axes by the surface-area heuristic.
+    // Best split over the three axes by the surface-area heuristic, all
+    // three binned in one pass.
     int bestAxis = -1;
     int bestBin = 0;
-    float bestCost = tests(count) * box.HalfArea();  // as a leaf
-    const Vector3 extent = centroidBox.hi - centroidBox.lo;
+    const float area = task.box.HalfArea();
+    float bestCost = tests(count) * area;  // as a leaf
+    // Small nodes have few primitives to place: fewer bins do as well there.
+    const Binner binner(task.centroids, count <= kFewBinsBelow ? kFewBins : kBins);
+    const int binCount = binner.bins;
+    PrimRef* const begin = refs.data() + first;
+    PrimRef* const end = begin + count;
     if (task.depth < kSahDepth) {
-      for (int axis = 0; axis < 3; ++axis) {
-        if (!(extent[axis] > 0.0f)) continue;
-        std::array<Bin, kBins> bins{};
-        const float scale = kBins / extent[axis];
-        const float base = centroidBox.lo[axis];
-        for (uint32_t i = first; i < first + count; ++i) {
-          const uint32_t p = _order[i];
-          const int b = std::min(kBins - 1, static_cast<int>((centers[p][axis] - base) * scale));
-          bins[b].box.Grow(boxes[p]);
-          ++bins[b].count;
+      Bin bins[3][kBins];
+      alignas(16) int32_t at[4];
+      auto binOne = [&](const PrimRef& ref, Bin (&into)[3][kBins]) {
+        const Box4 b = ref.Box();
+        binner.Bins(b.lo + b.hi, at);
+        for (int axis = 0; axis < 3; ++axis) {
+          Bin& bin = into[axis][at[axis]];
+          bin.box.Grow(b);
+          ++bin.count;
         }
-        std::array<float, kBins> rightCost{};
-        Aabb right;
+      };
+      const PrimRef* ref = begin;
+      if (count >= kPairedBinning) {
+        // A second set of bins for every other primitive, so that neighbours
+        // falling into the same bin do not wait for each other; merged after.
+        Bin odd[3][kBins];
+        for (; ref + 1 < end; ref += 2) {
+          binOne(ref[0], bins);
+          binOne(ref[1], odd);
+        }
+        for (int axis = 0; axis < 3; ++axis) {
+          for (int b = 0; b < binCount; ++b) {
+            bins[axis][b].box.Grow(odd[axis][b].box);
+            bins[axis][b].count += odd[axis][b].count;
+          }
+        }
+      }
+      for (; ref < end; ++ref) binOne(*ref, bins);
+      for (int axis = 0; axis < 3; ++axis) {
+        if (!binner.Splits(axis)) continue;
+        float rightCost[kBins];
+        Box4 right;
         uint32_t rightCount = 0;
-        for (int b = kBins - 1; b > 0; --b) {
-          right.Grow(bins[b].box);
-          rightCount += bins[b].count;
+        for (int b = binCount - 1; b > 0; --b) {
+          right.Grow(bins[axis][b].box);
+          rightCount += bins[axis][b].count;
           rightCost[b] = tests(rightCount) * right.HalfArea();
         }
-        Aabb left;
+        Box4 left;
         uint32_t leftCount = 0;
-        for (int b = 0; b < kBins - 1; ++b) {
-          left.Grow(bins[b].box);
-          leftCount += bins[b].count;
+        for (int b = 0; b < binCount - 1; ++b) {
+          left.Grow(bins[axis][b].box);
+          leftCount += bins[axis][b].count;
           if (leftCount == 0 || leftCount == count) continue;
-          const float cost = kTraversalCost * box.HalfArea() + tests(leftCount) * left.HalfArea() + rightCost[b + 1];
+          const float cost = kTraversalCost * area + tests(leftCount) * left.HalfArea() + rightCost[b + 1];
           if (cost < bestCost) {
             bestCost = cost;
             bestAxis = axis;
@@ -104,28 +257,53 @@ void Bvh::Build(std::span<const Aabb> boxes, uint32_t maxLeafSize, uint32_t batc
       }
     }
 
-    uint32_t middle = first;
+    Task children[2] = {{0, task.depth + 1, {}, {}}, {0, task.depth + 1, {}, {}}};
+    auto add = [&](int side, const PrimRef& ref) {
+      const Box4 b = ref.Box();
+      children[side].box.Grow(b);
+      children[side].centroids.Grow(b.lo + b.hi);
+    };
+    PrimRef* split;
     if (bestAxis >= 0) {
-      const float scale = kBins / extent[bestAxis];
-      const float base = centroidBox.lo[bestAxis];
-      auto* begin = _order.data() + first;
-      auto* split = std::partition(begin, begin + count, [&](uint32_t p) {
-        return std::min(kBins - 1, static_cast<int>((centers[p][bestAxis] - base) * scale)) <= bestBin;
-      });
-      middle = static_cast<uint32_t>(split - _order.data());
+      // Partition in place, growing each side's boxes on the way.
+      auto goesLeft = [&](const PrimRef& ref) {
+        alignas(16) int32_t at[4];
+        binner.Bins(ref.Centroid2(), at);
+        return at[bestAxis] <= bestBin;
+      };
+      PrimRef* l = begin;
+      PrimRef* r = end;
+      for (;;) {
+        while (l < r && goesLeft(*l)) add(0, *l++);
+        while (l < r && !goesLeft(r[-1])) add(1, *--r);
+        if (l >= r) break;
+        std::swap(*l, *--r);
+        add(0, *l++);
+        add(1, *r);
+      }
+      split = l;
     } else if (count > maxLeafSize) {
       // No split pays off, or the tree is deep: halve along the widest axis.
+      const Aabb centroids = task.centroids.ToAabb();
+      const Vector3 extent = centroids.hi - centroids.lo;
       int axis = 0;
       if (extent.y > extent[axis]) axis = 1;
       if (extent.z > extent[axis]) axis = 2;
-      auto* begin = _order.data() + first;
-      std::nth_element(begin, begin + count / 2, begin + count,
-                       [&](uint32_t a, uint32_t b) { return centers[a][axis] < centers[b][axis]; });
-      middle = first + count / 2;
+      std::nth_element(begin, begin + count / 2, end, [&](const PrimRef& a, const PrimRef& b) {
+        return a.lo[axis] + a.hi[axis] < b.lo[axis] + b.hi[axis];
+      });
+      split = begin + count / 2;
+      for (const PrimRef* ref = begin; ref < end; ++ref) add(ref < split ? 0 : 1, *ref);
     } else {
       continue;  // a leaf
     }
-    if (middle == first || middle == first + count) middle = first + count / 2;
+    if (split == begin || split == end) {
+      // Every centre in one bin (equal centres): halve as they lie.
+      split = begin + count / 2;
+      children[0] = children[1] = {0, task.depth + 1, {}, {}};
+      for (const PrimRef* ref = begin; ref < end; ++ref) add(ref < split ? 0 : 1, *ref);
+    }
+    const uint32_t middle = static_cast<uint32_t>(split - refs.data());
 
     const uint32_t left = static_cast<uint32_t>(_nodes.size());
     _nodes.push_back({});
@@ -136,10 +314,14 @@ void Bvh::Build(std::span<const Aabb> boxes, uint32_t maxLeafSize, uint32_t batc
     _nodes[left + 1].count = first + count - middle;
     _nodes[task.node].first = left;
     _nodes[task.node].count = 0;
-    tasks.push_back({left + 1, task.depth + 1});
-    tasks.push_back({left, task.depth + 1});
+    children[0].node = left;
+    children[1].node = left + 1;
+    tasks.push_back(children[1]);
+    tasks.push_back(children[0]);
   }
 
+  _order.resize(n);
+  for (uint32_t i = 0; i < n; ++i) _order[i] = refs[i].index;
   Pad();
 }
 

@@ -16,6 +16,9 @@ namespace engine {
 
 using platform::Vector3;
 
+/// Asks the system to back [p, p + bytes) with huge pages; a hint only.
+void AdviseHugePages(void* p, size_t bytes);
+
 struct Aabb {
   Vector3 lo{kEmpty, kEmpty, kEmpty};
   Vector3 hi{-kEmpty, -kEmpty, -kEmpty};
@@ -51,15 +54,32 @@ struct BvhNode {
 static_assert(sizeof(BvhNode) == 32);
 
 /// Allocates on cache-line boundaries, so that two sibling nodes share a line.
+/// Blocks of 2 MiB and more go on huge pages where the system offers them:
+/// rays jump about such trees, and small pages would cost them a page-table
+/// walk at almost every node.
 template <class T>
 struct CacheLineAllocator {
   using value_type = T;
   static constexpr std::align_val_t kAlignment{64};
+  static constexpr size_t kHugePage = size_t{2} << 20;
   CacheLineAllocator() = default;
   template <class U>
   CacheLineAllocator(const CacheLineAllocator<U>&) {}
-  T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), kAlignment)); }
-  void deallocate(T* p, size_t) { ::operator delete(p, kAlignment); }
+  T* allocate(size_t n) {
+    const size_t bytes = n * sizeof(T);
+    if (bytes < kHugePage) return static_cast<T*>(::operator new(bytes, kAlignment));
+    const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* p = ::operator new(rounded, std::align_val_t{kHugePage});
+    AdviseHugePages(p, rounded);
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, size_t n) {
+    if (n * sizeof(T) < kHugePage) {
+      ::operator delete(p, kAlignment);
+    } else {
+      ::operator delete(p, std::align_val_t{kHugePage});
+    }
+  }
   friend bool operator==(const CacheLineAllocator&, const CacheLineAllocator&) { return true; }
 };
 

@@ -2,7 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <unordered_map>
+
+#if defined(__GNUC__) && defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define DUOSCOPE_AVX2_RAYS 1
+#else
+#define DUOSCOPE_AVX2_RAYS 0
+#endif
 
 namespace engine {
 namespace {
@@ -22,53 +31,129 @@ uint64_t Key(platform::ObjectId id) { return (static_cast<uint64_t>(id.index) <<
 constexpr uint32_t kLeafSize = 8;
 
 #if defined(__SSE2__)
-// A ray's coordinates, each repeated across the four lanes.
+// A ray set up for the watertight test, each number repeated across the lanes.
 struct RayLanes {
+  TriangleRay ray;
+  float origin[3];  // the origin's coordinates, as x, y, z of the ray's frame
   __m128 o[3];
-  __m128 d[3];
-  RayLanes(const Vector3& origin, const Vector3& direction) {
-    for (int axis = 0; axis < 3; ++axis) {
-      o[axis] = _mm_set1_ps(origin[axis]);
-      d[axis] = _mm_set1_ps(direction[axis]);
-    }
+  __m128 sx, sy, sz;
+  RayLanes(const Vector3& from, const Vector3& direction)
+      : ray(from, direction), origin{from[ray.kx], from[ray.ky], from[ray.kz]} {
+    for (int axis = 0; axis < 3; ++axis) o[axis] = _mm_set1_ps(origin[axis]);
+    sx = _mm_set1_ps(ray.sx);
+    sy = _mm_set1_ps(ray.sy);
+    sz = _mm_set1_ps(ray.sz);
   }
 };
 
 // The lanes of a packet that RayTriangleFront could accept within `limit`:
 // the same operations in the same order, so the same numbers, four at a time.
-// Sets t and det for the caller's last steps.
+// Sets t and det for the caller's last steps. Lanes with a zero weight are
+// left to the scalar test, which works those out again in double (`exact`).
 inline unsigned PacketCandidates(const TrianglePacket& tri, const RayLanes& ray, float limit, __m128& t,
-                                 __m128& det) {
-  const __m128 e1x = _mm_load_ps(tri.e1[0]), e1y = _mm_load_ps(tri.e1[1]), e1z = _mm_load_ps(tri.e1[2]);
-  const __m128 e2x = _mm_load_ps(tri.e2[0]), e2y = _mm_load_ps(tri.e2[1]), e2z = _mm_load_ps(tri.e2[2]);
-  const __m128 dx = ray.d[0], dy = ray.d[1], dz = ray.d[2];
-  // p = cross(direction, e2); det = dot(e1, p)
-  const __m128 px = _mm_sub_ps(_mm_mul_ps(dy, e2z), _mm_mul_ps(dz, e2y));
-  const __m128 py = _mm_sub_ps(_mm_mul_ps(dz, e2x), _mm_mul_ps(dx, e2z));
-  const __m128 pz = _mm_sub_ps(_mm_mul_ps(dx, e2y), _mm_mul_ps(dy, e2x));
-  det = _mm_add_ps(_mm_add_ps(_mm_mul_ps(e1x, px), _mm_mul_ps(e1y, py)), _mm_mul_ps(e1z, pz));
-  // s = origin - v0; u = dot(s, p)
-  const __m128 sx = _mm_sub_ps(ray.o[0], _mm_load_ps(tri.v0[0]));
-  const __m128 sy = _mm_sub_ps(ray.o[1], _mm_load_ps(tri.v0[1]));
-  const __m128 sz = _mm_sub_ps(ray.o[2], _mm_load_ps(tri.v0[2]));
-  const __m128 u = _mm_add_ps(_mm_add_ps(_mm_mul_ps(sx, px), _mm_mul_ps(sy, py)), _mm_mul_ps(sz, pz));
-  // q = cross(s, e1); v = dot(direction, q); t = dot(e2, q)
-  const __m128 qx = _mm_sub_ps(_mm_mul_ps(sy, e1z), _mm_mul_ps(sz, e1y));
-  const __m128 qy = _mm_sub_ps(_mm_mul_ps(sz, e1x), _mm_mul_ps(sx, e1z));
-  const __m128 qz = _mm_sub_ps(_mm_mul_ps(sx, e1y), _mm_mul_ps(sy, e1x));
-  const __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, qx), _mm_mul_ps(dy, qy)), _mm_mul_ps(dz, qz));
-  t = _mm_add_ps(_mm_add_ps(_mm_mul_ps(e2x, qx), _mm_mul_ps(e2y, qy)), _mm_mul_ps(e2z, qz));
-  // The scalar test's rejections, written as they are so that NaN lanes
-  // fare the same: !(det > 0), u < 0, u > det, v < 0, u + v > det,
-  // !(t > 0), t > limit * det.
+                                 __m128& det, unsigned& exact) {
+  __m128 x[3], y[3], z[3];
+  for (int corner = 0; corner < 3; ++corner) {
+    z[corner] = _mm_sub_ps(_mm_load_ps(tri.v[corner][ray.ray.kz]), ray.o[2]);
+    x[corner] = _mm_sub_ps(_mm_sub_ps(_mm_load_ps(tri.v[corner][ray.ray.kx]), ray.o[0]), _mm_mul_ps(ray.sx, z[corner]));
+    y[corner] = _mm_sub_ps(_mm_sub_ps(_mm_load_ps(tri.v[corner][ray.ray.ky]), ray.o[1]), _mm_mul_ps(ray.sy, z[corner]));
+  }
+  const __m128 u = _mm_sub_ps(_mm_mul_ps(x[2], y[1]), _mm_mul_ps(y[2], x[1]));
+  const __m128 v = _mm_sub_ps(_mm_mul_ps(x[0], y[2]), _mm_mul_ps(y[0], x[2]));
+  const __m128 w = _mm_sub_ps(_mm_mul_ps(x[1], y[0]), _mm_mul_ps(y[1], x[0]));
   const __m128 zero = _mm_setzero_ps();
-  __m128 reject = _mm_or_ps(_mm_cmplt_ps(u, zero), _mm_cmpgt_ps(u, det));
-  reject = _mm_or_ps(reject, _mm_cmplt_ps(v, zero));
-  reject = _mm_or_ps(reject, _mm_cmpgt_ps(_mm_add_ps(u, v), det));
+  exact = static_cast<unsigned>(_mm_movemask_ps(
+      _mm_or_ps(_mm_or_ps(_mm_cmpeq_ps(u, zero), _mm_cmpeq_ps(v, zero)), _mm_cmpeq_ps(w, zero))));
+  det = _mm_add_ps(_mm_add_ps(u, v), w);
+  t = _mm_add_ps(_mm_add_ps(_mm_mul_ps(u, _mm_mul_ps(ray.sz, z[0])), _mm_mul_ps(v, _mm_mul_ps(ray.sz, z[1]))),
+                 _mm_mul_ps(w, _mm_mul_ps(ray.sz, z[2])));
+  // The scalar test's rejections, written as they are so that NaN lanes
+  // fare the same: u < 0, v < 0, w < 0, !(det > 0), !(t > 0), t > limit * det.
+  __m128 reject = _mm_or_ps(_mm_or_ps(_mm_cmplt_ps(u, zero), _mm_cmplt_ps(v, zero)), _mm_cmplt_ps(w, zero));
   reject = _mm_or_ps(reject, _mm_cmpgt_ps(t, _mm_mul_ps(_mm_set1_ps(limit), det)));
   const __m128 accept = _mm_and_ps(_mm_cmpgt_ps(det, zero), _mm_cmpgt_ps(t, zero));
-  return static_cast<unsigned>(_mm_movemask_ps(_mm_andnot_ps(reject, accept)));
+  return static_cast<unsigned>(_mm_movemask_ps(_mm_andnot_ps(reject, accept))) & ~exact;
 }
+
+// A packet's triangle, one corner at a time.
+inline Vector3 Corner(const TrianglePacket& packet, int corner, int lane) {
+  return {packet.v[corner][0][lane], packet.v[corner][1][lane], packet.v[corner][2][lane]};
+}
+#endif
+
+#if DUOSCOPE_AVX2_RAYS
+// DUOSCOPE_PHYSICS_SSE_ONLY set in the environment keeps to the SSE path, so
+// that the tests cover it on a processor with AVX2 too.
+bool HasAvx2() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0 && !std::getenv("DUOSCOPE_PHYSICS_SSE_ONLY");
+  }();
+  return has;
+}
+
+// wide_detail::Entries for rays, the eight children in one go.
+struct Avx2Entries {
+  template <bool kGrown>
+  __attribute__((target("avx2"))) unsigned operator()(const WideBvhNode& n,
+                                                                     const wide_detail::Slabs<kGrown>& ray,
+                                                                     float tMax, float* entries) const {
+    static_assert(!kGrown && WideBvhNode::kWidth == 8);
+    __m256 enter = _mm256_setzero_ps();
+    __m256 exit = _mm256_set1_ps(tMax);
+    for (int axis = 0; axis < 3; ++axis) {
+      const __m256 near = _mm256_load_ps(n.plane[ray.near[axis]][axis]);
+      const __m256 far = _mm256_load_ps(n.plane[1 - ray.near[axis]][axis]);
+      const __m256 origin = _mm256_set1_ps(ray.origin[axis]);
+      const __m256 scale = _mm256_set1_ps(ray.inv[axis]);
+      enter = _mm256_max_ps(enter, _mm256_mul_ps(_mm256_sub_ps(near, origin), scale));
+      exit = _mm256_min_ps(exit, _mm256_mul_ps(_mm256_sub_ps(far, origin), scale));
+    }
+    _mm256_store_ps(entries, enter);
+    return static_cast<unsigned>(_mm256_movemask_ps(_mm256_cmp_ps(enter, exit, _CMP_LE_OQ)));
+  }
+};
+// PacketCandidates for two packets side by side, eight lanes in one go
+// (lane i in packet i / 4), with the same operations in the same order.
+__attribute__((target("avx2"))) inline __m256 LoadPair(const TrianglePacket* packet, int corner, int axis) {
+  return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(packet[0].v[corner][axis])),
+                              _mm_load_ps(packet[1].v[corner][axis]), 1);
+}
+
+__attribute__((target("avx2"))) inline unsigned PacketPairCandidates(const TrianglePacket* packet,
+                                                                      const RayLanes& ray, float limit, float* ts,
+                                                                      float* dets, unsigned& exact) {
+  const __m256 ox = _mm256_set1_ps(ray.origin[0]);
+  const __m256 oy = _mm256_set1_ps(ray.origin[1]);
+  const __m256 oz = _mm256_set1_ps(ray.origin[2]);
+  const __m256 sx = _mm256_set1_ps(ray.ray.sx), sy = _mm256_set1_ps(ray.ray.sy), sz = _mm256_set1_ps(ray.ray.sz);
+  __m256 x[3], y[3], z[3];
+  for (int corner = 0; corner < 3; ++corner) {
+    z[corner] = _mm256_sub_ps(LoadPair(packet, corner, ray.ray.kz), oz);
+    x[corner] = _mm256_sub_ps(_mm256_sub_ps(LoadPair(packet, corner, ray.ray.kx), ox), _mm256_mul_ps(sx, z[corner]));
+    y[corner] = _mm256_sub_ps(_mm256_sub_ps(LoadPair(packet, corner, ray.ray.ky), oy), _mm256_mul_ps(sy, z[corner]));
+  }
+  const __m256 u = _mm256_sub_ps(_mm256_mul_ps(x[2], y[1]), _mm256_mul_ps(y[2], x[1]));
+  const __m256 v = _mm256_sub_ps(_mm256_mul_ps(x[0], y[2]), _mm256_mul_ps(y[0], x[2]));
+  const __m256 w = _mm256_sub_ps(_mm256_mul_ps(x[1], y[0]), _mm256_mul_ps(y[1], x[0]));
+  const __m256 zero = _mm256_setzero_ps();
+  exact = static_cast<unsigned>(_mm256_movemask_ps(_mm256_or_ps(
+      _mm256_or_ps(_mm256_cmp_ps(u, zero, _CMP_EQ_OQ), _mm256_cmp_ps(v, zero, _CMP_EQ_OQ)),
+      _mm256_cmp_ps(w, zero, _CMP_EQ_OQ))));
+  const __m256 det = _mm256_add_ps(_mm256_add_ps(u, v), w);
+  const __m256 t =
+      _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(u, _mm256_mul_ps(sz, z[0])), _mm256_mul_ps(v, _mm256_mul_ps(sz, z[1]))),
+                    _mm256_mul_ps(w, _mm256_mul_ps(sz, z[2])));
+  __m256 reject = _mm256_or_ps(_mm256_or_ps(_mm256_cmp_ps(u, zero, _CMP_LT_OQ), _mm256_cmp_ps(v, zero, _CMP_LT_OQ)),
+                               _mm256_cmp_ps(w, zero, _CMP_LT_OQ));
+  reject = _mm256_or_ps(reject, _mm256_cmp_ps(t, _mm256_mul_ps(_mm256_set1_ps(limit), det), _CMP_GT_OQ));
+  const __m256 accept = _mm256_and_ps(_mm256_cmp_ps(det, zero, _CMP_GT_OQ), _mm256_cmp_ps(t, zero, _CMP_GT_OQ));
+  _mm256_store_ps(ts, t);
+  _mm256_store_ps(dets, det);
+  return static_cast<unsigned>(_mm256_movemask_ps(_mm256_andnot_ps(reject, accept))) & ~exact;
+}
+#else
+bool HasAvx2() { return false; }
 #endif
 
 }  // namespace
@@ -78,10 +163,11 @@ std::shared_ptr<const MeshBvh> MeshBvh::Build(const platform::Mesh& mesh) {
   const auto& vertices = mesh.Vertices();
   const auto& indices = mesh.Triangles();
   const size_t vertexCount = vertices.size();
-  std::vector<Triangle> triangles;
-  std::vector<Aabb> boxes;
-  triangles.reserve(indices.size() / 3);
-  boxes.reserve(indices.size() / 3);
+  // Sized for every triangle and cut to the ones kept: filled in place.
+  std::vector<Triangle> triangles(indices.size() / 3);
+  std::vector<Aabb> boxes(indices.size() / 3);
+  size_t kept = 0;
+  Aabb bounds;
   for (size_t t = 0; t + 2 < indices.size(); t += 3) {
     const int32_t i0 = indices[t], i1 = indices[t + 1], i2 = indices[t + 2];
     // Vertices may have been replaced by fewer since the triangles were set.
@@ -96,36 +182,38 @@ std::shared_ptr<const MeshBvh> MeshBvh::Build(const platform::Mesh& mesh) {
     const Vector3 e2 = c - a;
     const float area = Vector3::Cross(e1, e2).SqrMagnitude();
     if (!(area > 1e-20f * e1.SqrMagnitude() * e2.SqrMagnitude()) || !std::isfinite(area)) continue;
-    triangles.push_back({a, e1, e2, static_cast<int32_t>(t / 3)});
-    Aabb box;
-    box.Grow(a);
-    box.Grow(b);
-    box.Grow(c);
-    boxes.push_back(box);
+    triangles[kept] = {a, b, c, static_cast<int32_t>(t / 3)};
+    Aabb& box = boxes[kept++];
+    box.lo = Vector3::Min(a, Vector3::Min(b, c));
+    box.hi = Vector3::Max(a, Vector3::Max(b, c));
+    bounds.Grow(box);
   }
+  triangles.resize(kept);
+  boxes.resize(kept);
+  result->_bounds = bounds;
   Bvh binary;
   binary.Build(boxes, kLeafSize, 4);
   result->_triangles.resize(triangles.size());
   const auto& order = binary.Order();
-  for (size_t i = 0; i < order.size(); ++i) {
-    result->_triangles[i] = triangles[order[i]];
-    result->_bounds.Grow(boxes[order[i]]);
-  }
+  for (size_t i = 0; i < order.size(); ++i) result->_triangles[i] = triangles[order[i]];
   auto& packets = result->_packets;
   packets.reserve(triangles.size() / 2 + 1);
+  result->_packetIndices.reserve(packets.capacity());
   result->_bvh.Build(binary, [&](uint32_t first, uint32_t count) {
     const uint32_t tag = static_cast<uint32_t>(packets.size());
     for (uint32_t i = 0; i < count; i += 4) {
       TrianglePacket& packet = packets.emplace_back();
+      auto& indices = result->_packetIndices.emplace_back();
       for (uint32_t lane = 0; lane < 4; ++lane) {
         const bool used = i + lane < count;
         const Triangle& tri = result->_triangles[first + std::min(i + lane, count - 1)];
-        for (int axis = 0; axis < 3; ++axis) {
-          packet.v0[axis][lane] = used ? tri.v0[axis] : 0.0f;
-          packet.e1[axis][lane] = used ? tri.e1[axis] : 0.0f;
-          packet.e2[axis][lane] = used ? tri.e2[axis] : 0.0f;
+        const Vector3 corners[3] = {tri.v0, tri.v1, tri.v2};
+        for (int corner = 0; corner < 3; ++corner) {
+          for (int axis = 0; axis < 3; ++axis) {
+            packet.v[corner][axis][lane] = used ? corners[corner][axis] : std::numeric_limits<float>::quiet_NaN();
+          }
         }
-        packet.index[lane] = used ? tri.index : -1;
+        indices[lane] = used ? tri.index : -1;
       }
     }
     return tag;
@@ -147,70 +235,113 @@ std::shared_ptr<const MeshBvh> MeshBvh::Acquire(const platform::Mesh& mesh) {
   return built;
 }
 
-bool MeshBvh::Raycast(const Vector3& origin, const Vector3& direction, float& maxDistance,
-                      MeshRayHit& hit) const {
+template <class NodeTest, bool kPairs>
+inline bool MeshBvh::RaycastWith(const Vector3& origin, const Vector3& direction, float& maxDistance,
+                                 MeshRayHit& hit) const {
   float best = maxDistance;
 #if defined(__SSE2__)
   const TrianglePacket* packets = _packets.data();
   const TrianglePacket* bestPacket = nullptr;
   int bestLane = 0;
   const RayLanes ray(origin, direction);
-  auto prefetch = [packets](uint32_t tag, uint32_t count) {
-    const char* bytes = reinterpret_cast<const char*>(packets + tag);
-    const size_t size = (count + 3) / 4 * sizeof(TrianglePacket);
-    for (size_t offset = 0; offset < size; offset += 64) _mm_prefetch(bytes + offset, _MM_HINT_T0);
-    _mm_prefetch(bytes + size - 1, _MM_HINT_T0);
+  // Lanes of packets from `first` on (lane i in packet i / 4), in lane
+  // order, with the scalar test's last steps: the same hits as testing the
+  // triangles one by one.
+  auto accept = [&](const TrianglePacket* first, unsigned lanes, unsigned exact, const float* ts, const float* dets,
+                    float& limit) {
+    while (lanes) {
+      const int i = __builtin_ctz(lanes);
+      lanes &= lanes - 1;
+      const TrianglePacket* packet = first + i / 4;
+      const int lane = i % 4;
+      float distance;
+      if (exact >> i & 1) {
+        if (!RayTriangleFront(ray.ray, Corner(*packet, 0, lane), Corner(*packet, 1, lane), Corner(*packet, 2, lane),
+                              limit, distance)) {
+          continue;
+        }
+      } else {
+        if (ts[i] > limit * dets[i]) continue;
+        distance = ts[i] / dets[i];
+        if (!(distance > 0.0f && distance <= limit)) continue;
+      }
+      limit = distance;
+      best = distance;
+      bestPacket = packet;
+      bestLane = lane;
+    }
   };
   auto leaf = [&](uint32_t, uint32_t count, uint32_t tag, float& limit) {
-    for (const TrianglePacket* packet = packets + tag; packet < packets + tag + (count + 3) / 4; ++packet) {
+    const TrianglePacket* packet = packets + tag;
+    const TrianglePacket* const end = packet + (count + 3) / 4;
+    if constexpr (kPairs) {
+      for (; packet + 1 < end; packet += 2) {
+        alignas(32) float ts[8], dets[8];
+        unsigned exact;
+        const unsigned candidates = PacketPairCandidates(packet, ray, limit, ts, dets, exact);
+        if (candidates | exact) accept(packet, candidates | exact, exact, ts, dets, limit);
+      }
+    }
+    for (; packet < end; ++packet) {
       __m128 t, det;
-      unsigned candidates = PacketCandidates(*packet, ray, limit, t, det);
-      if (!candidates) continue;
+      unsigned exact;
+      const unsigned candidates = PacketCandidates(*packet, ray, limit, t, det, exact);
+      if (!(candidates | exact)) continue;
       alignas(16) float ts[4], dets[4];
       _mm_store_ps(ts, t);
       _mm_store_ps(dets, det);
-      // In lane order, with the scalar test's last steps: the same hits as
-      // testing the triangles one by one.
-      while (candidates) {
-        const int lane = __builtin_ctz(candidates);
-        candidates &= candidates - 1;
-        if (ts[lane] > limit * dets[lane]) continue;
-        const float distance = ts[lane] / dets[lane];
-        if (!(distance > 0.0f && distance <= limit)) continue;
-        limit = distance;
-        best = distance;
-        bestPacket = packet;
-        bestLane = lane;
-      }
+      accept(packet, candidates | exact, exact, ts, dets, limit);
     }
   };
-  _bvh.Traverse<false>(origin, direction, maxDistance, Vector3{}, leaf, prefetch);
+  _bvh.Traverse<false>(origin, direction, maxDistance, Vector3{}, leaf, NodeTest{});
   if (!bestPacket) return false;
-  // The packet is in the cache, the triangle list may not be.
-  const Vector3 e1{bestPacket->e1[0][bestLane], bestPacket->e1[1][bestLane], bestPacket->e1[2][bestLane]};
-  const Vector3 e2{bestPacket->e2[0][bestLane], bestPacket->e2[1][bestLane], bestPacket->e2[2][bestLane]};
-  hit.index = bestPacket->index[bestLane];
-  hit.normal = Vector3::Cross(e1, e2);
+  // The packet's corners are in the cache, the triangle list may not be.
+  const Vector3 v0 = Corner(*bestPacket, 0, bestLane);
+  hit.index = _packetIndices[bestPacket - packets][bestLane];
+  hit.normal = Vector3::Cross(Corner(*bestPacket, 1, bestLane) - v0, Corner(*bestPacket, 2, bestLane) - v0);
 #else
   const Triangle* triangles = _triangles.data();
   const Triangle* bestTriangle = nullptr;
+  const TriangleRay ray(origin, direction);
   _bvh.Traverse<false>(origin, direction, maxDistance, Vector3{},
                        [&](uint32_t first, uint32_t count, uint32_t, float& limit) {
                          for (uint32_t i = first; i < first + count; ++i) {
                            float t;
-                           if (RayTriangleFront(origin, direction, triangles[i], limit, t)) {
+                           const Triangle& tri = triangles[i];
+                           if (RayTriangleFront(ray, tri.v0, tri.v1, tri.v2, limit, t)) {
                              limit = t;
                              best = t;
                              bestTriangle = &triangles[i];
                            }
                          }
-                       });
+                       },
+                       NodeTest{});
   if (!bestTriangle) return false;
   hit.index = bestTriangle->index;
-  hit.normal = Vector3::Cross(bestTriangle->e1, bestTriangle->e2);
+  hit.normal = Vector3::Cross(bestTriangle->E1(), bestTriangle->E2());
 #endif
   maxDistance = best;
   return true;
+}
+
+#if DUOSCOPE_AVX2_RAYS
+// The same steps with nodes and pairs of packets tested eight lanes wide.
+// AVX2 brings no fused multiply-add, so every number is the same as on the
+// SSE path (and the compiler has no FMA to contract into).
+__attribute__((target("avx2"), flatten)) bool MeshBvh::RaycastAvx2(const Vector3& origin, const Vector3& direction,
+                                                                   float& maxDistance, MeshRayHit& hit) const {
+  return RaycastWith<Avx2Entries, true>(origin, direction, maxDistance, hit);
+}
+#else
+bool MeshBvh::RaycastAvx2(const Vector3& origin, const Vector3& direction, float& maxDistance,
+                          MeshRayHit& hit) const {
+  return RaycastWith<wide_detail::DefaultEntries, false>(origin, direction, maxDistance, hit);
+}
+#endif
+
+bool MeshBvh::Raycast(const Vector3& origin, const Vector3& direction, float& maxDistance, MeshRayHit& hit) const {
+  if (HasAvx2()) return RaycastAvx2(origin, direction, maxDistance, hit);
+  return RaycastWith<wide_detail::DefaultEntries, false>(origin, direction, maxDistance, hit);
 }
 
 SweepResult MeshBvh::Sweep(const Obb& box, const Vector3& direction, float maxDistance, const Affine& toWorld,
@@ -228,8 +359,8 @@ SweepResult MeshBvh::Sweep(const Obb& box, const Vector3& direction, float maxDi
     for (uint32_t i = first; i < first + count; ++i) {
       const Triangle& tri = _triangles[i];
       const Vector3 a = toWorld.Point(tri.v0);
-      const Vector3 b = a + toWorld.Vector(tri.e1);
-      const Vector3 c = a + toWorld.Vector(tri.e2);
+      const Vector3 b = a + toWorld.Vector(tri.E1());
+      const Vector3 c = a + toWorld.Vector(tri.E2());
       SweepHit candidate;
       const SweepResult result = SweepObbTriangle(box, direction, limit, a, b, c, candidate);
       if (result == SweepResult::StartsOverlapping) {
@@ -237,7 +368,7 @@ SweepResult MeshBvh::Sweep(const Obb& box, const Vector3& direction, float maxDi
         limit = -1.0f;  // ends the search
         return;
       }
-      const bool front = Vector3::Dot(Vector3::Cross(tri.e1, tri.e2), localDirection) < 0.0f;
+      const bool front = Vector3::Dot(Vector3::Cross(tri.E1(), tri.E2()), localDirection) < 0.0f;
       if (result == SweepResult::Hit && front) {
         limit = candidate.distance;
         hit = candidate;
@@ -257,7 +388,7 @@ bool MeshBvh::AnyTriangleTouches(const Aabb& localBox, const Affine& toWorld, To
     for (uint32_t i = first; i < first + count; ++i) {
       const Triangle& tri = _triangles[i];
       const Vector3 a = toWorld.Point(tri.v0);
-      if (touches(a, a + toWorld.Vector(tri.e1), a + toWorld.Vector(tri.e2))) {
+      if (touches(a, a + toWorld.Vector(tri.E1()), a + toWorld.Vector(tri.E2()))) {
         touching = true;
         return true;
       }

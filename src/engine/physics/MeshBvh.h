@@ -2,6 +2,7 @@
 // The search tree over one version of a mesh's triangles, in the mesh's own
 // space. Built once per mesh version and shared by every collider of it.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -15,13 +16,10 @@
 namespace engine {
 
 /// Four triangles side by side (coordinate by coordinate), for testing a ray
-/// against them at once. Lanes past a leaf's end have zero edges, which no
-/// ray meets.
+/// against them at once. Lanes past a leaf's end have NaN corners, which no
+/// ray meets. Their indices in the mesh lie apart: only a hit needs them.
 struct alignas(16) TrianglePacket {
-  float v0[3][4];
-  float e1[3][4];
-  float e2[3][4];
-  int32_t index[4];  // in the mesh; -1 for an unused lane
+  float v[3][3][4];  // corner, axis, lane
 };
 
 /// The triangle a ray met: its index in the mesh, and cross(e1, e2) in mesh
@@ -62,6 +60,10 @@ class MeshBvh {
   bool Overlaps(const Sphere& sphere, const Affine& toWorld, const Affine& toLocal) const;
 
  private:
+  /// Raycast with the given node test, and triangles eight at a time or four.
+  template <class NodeTest, bool kPairs>
+  bool RaycastWith(const Vector3& origin, const Vector3& direction, float& maxDistance, MeshRayHit& hit) const;
+  bool RaycastAvx2(const Vector3& origin, const Vector3& direction, float& maxDistance, MeshRayHit& hit) const;
   /// Whether `touches(a, b, c)` holds for a triangle, in world space, whose
   /// mesh-space bounds meet `localBox`.
   template <class Touches>
@@ -70,7 +72,9 @@ class MeshBvh {
   WideBvh _bvh;
   std::vector<Triangle> _triangles;
   // Each leaf's triangles, from the packet its tag names.
-  std::vector<TrianglePacket> _packets;
+  std::vector<TrianglePacket, CacheLineAllocator<TrianglePacket>> _packets;
+  // Per packet, the lanes' triangle indices in the mesh; -1 for an unused lane.
+  std::vector<std::array<int32_t, 4>> _packetIndices;
   Aabb _bounds;
 };
 

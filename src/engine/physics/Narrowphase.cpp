@@ -166,9 +166,13 @@ bool RaySphere(const Vector3& origin, const Vector3& direction, const Sphere& sp
   if (c <= 0.0f) return false;  // starts inside or on the surface
   const float b = Vector3::Dot(m, direction);
   if (b > 0.0f) return false;
-  const float disc = b * b - c;
+  // b * b - c cancels badly far from a small sphere. The squared distance of
+  // the line from the centre comes instead from the part of m across the ray,
+  // and the near root from the product of the roots, c, over the far one.
+  const Vector3 across = m - direction * b;
+  const float disc = sphere.radius * sphere.radius - Vector3::Dot(across, across);
   if (disc < 0.0f) return false;
-  const float t = -b - std::sqrt(disc);
+  const float t = c / (std::sqrt(disc) - b);
   if (!(t > 0.0f) || t > maxDistance) return false;
   distance = t;
   return true;

@@ -237,6 +237,8 @@ void PhysicsSystem::Sync(bool force) {
   } else if (moved) {
     for (size_t i = 0; i < _treeSlots.size(); ++i) _treeBoxes[i] = _proxies[_treeSlots[i]].shape.bounds;
     _tree.Refit(_treeBoxes);
+    _rayTree.Build(_tree);
+    UpdateRayShapes();
     ++_refits;
   }
 }
@@ -256,64 +258,93 @@ void PhysicsSystem::RebuildTree() {
   _tree.Build(_treeBoxes, 2);
   _leafSlots.resize(_treeSlots.size());
   for (size_t i = 0; i < _leafSlots.size(); ++i) _leafSlots[i] = _treeSlots[_tree.Order()[i]];
+  _rayTree.Build(_tree);
+  _leafObjects.resize(_leafSlots.size());
+  for (size_t i = 0; i < _leafSlots.size(); ++i) _leafObjects[i] = _proxies[_leafSlots[i]].object;
+  UpdateRayShapes();
+}
+
+void PhysicsSystem::UpdateRayShapes() {
+  _rayShapes.resize(_leafSlots.size());
+  for (size_t i = 0; i < _leafSlots.size(); ++i) {
+    const WorldShape& shape = _proxies[_leafSlots[i]].shape;
+    RayShape& ray = _rayShapes[i];
+    ray.kind = shape.kind;
+    if (shape.kind == ShapeKind::Box) {
+      ray.box = shape.box;
+    } else if (shape.kind == ShapeKind::Sphere) {
+      ray.box.center = shape.sphere.center;
+      ray.box.half.x = shape.sphere.radius;
+    }
+  }
 }
 
 // >>queries
 
+bool PhysicsSystem::RayAgainst(uint32_t k, const Vector3& origin, const Vector3& direction, float limit,
+                               int32_t mask, float& distance, Vector3& normal, int32_t& triangle) const {
+  // The layer is read only for a hit, except before a mesh's search.
+  auto matches = [&] { return (mask & (1 << (_leafObjects[k]->Layer() & 31))) != 0; };
+  const RayShape& ray = _rayShapes[k];
+  switch (ray.kind) {
+    case ShapeKind::Box:
+      if (!RayObb(origin, direction, ray.box, limit, distance, normal) || !matches()) return false;
+      triangle = -1;
+      return true;
+    case ShapeKind::Sphere: {
+      const Sphere sphere{ray.box.center, ray.box.half.x};
+      if (!RaySphere(origin, direction, sphere, limit, distance) || !matches()) return false;
+      normal = (origin + direction * distance - sphere.center) / sphere.radius;
+      triangle = -1;
+      return true;
+    }
+    case ShapeKind::Mesh: {
+      if (!matches()) return false;
+      const WorldShape& shape = _proxies[_leafSlots[k]].shape;
+      // Same parameter in both spaces: the direction is mapped, not normalised.
+      MeshRayHit meshHit;
+      if (!shape.mesh->Raycast(shape.toLocal.Point(origin), shape.toLocal.Vector(direction), limit, meshHit)) {
+        return false;
+      }
+      distance = limit;
+      // The inverse transpose keeps the front side in front under mirroring.
+      normal = shape.toLocal.TransposedVector(meshHit.normal).Normalized();
+      triangle = meshHit.index;
+      return true;
+    }
+    case ShapeKind::None:
+      break;
+  }
+  return false;
+}
+
 bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int32_t mask,
                             RaycastHit& hit) {
   Sync(false);
-  const Proxy* best = nullptr;
+  int64_t best = -1;
   float bestDistance = maxDistance;
   Vector3 bestNormal;
   int32_t bestTriangle = -1;
-  _tree.Traverse<false>(origin, direction, maxDistance, Vector3{}, [&](uint32_t first, uint32_t count, float& limit) {
-    for (uint32_t k = first; k < first + count; ++k) {
-      const Proxy& proxy = _proxies[_leafSlots[k]];
-      if (!Matches(proxy, mask)) continue;
-      const WorldShape& shape = proxy.shape;
-      float t;
-      switch (shape.kind) {
-        case ShapeKind::Box: {
+  _rayTree.Traverse<false>(
+      origin, direction, maxDistance, Vector3{},
+      [&](uint32_t first, uint32_t count, uint32_t, float& limit) {
+        for (uint32_t k = first; k < first + count; ++k) {
+          float t;
           Vector3 normal;
-          if (RayObb(origin, direction, shape.box, limit, t, normal)) {
-            limit = bestDistance = t;
-            bestNormal = normal;
-            best = &proxy;
-          }
-          break;
+          int32_t triangle;
+          if (!RayAgainst(k, origin, direction, limit, mask, t, normal, triangle)) continue;
+          limit = bestDistance = t;
+          bestNormal = normal;
+          bestTriangle = triangle;
+          best = k;
         }
-        case ShapeKind::Sphere:
-          if (RaySphere(origin, direction, shape.sphere, limit, t)) {
-            limit = bestDistance = t;
-            bestNormal = (origin + direction * t - shape.sphere.center) / shape.sphere.radius;
-            best = &proxy;
-          }
-          break;
-        case ShapeKind::Mesh: {
-          // Same parameter in both spaces: the direction is mapped, not normalised.
-          float reach = limit;
-          MeshRayHit meshHit;
-          if (shape.mesh->Raycast(shape.toLocal.Point(origin), shape.toLocal.Vector(direction), reach, meshHit)) {
-            limit = bestDistance = reach;
-            // The inverse transpose keeps the front side in front under mirroring.
-            bestNormal = shape.toLocal.TransposedVector(meshHit.normal).Normalized();
-            bestTriangle = meshHit.index;
-            best = &proxy;
-          }
-          break;
-        }
-        case ShapeKind::None:
-          break;
-      }
-    }
-  });
-  if (!best) return false;
-  hit.collider = best->collider;
+      });
+  if (best < 0) return false;
+  hit.collider = _proxies[_leafSlots[best]].collider;
   hit.distance = bestDistance;
   hit.point = origin + direction * bestDistance;
   hit.normal = bestNormal;
-  hit.triangleIndex = best->shape.kind == ShapeKind::Mesh ? bestTriangle : -1;
+  hit.triangleIndex = bestTriangle;
   return true;
 }
 
@@ -332,42 +363,20 @@ int PhysicsSystem::RaycastAll(const Vector3& origin, const Vector3& direction, f
     }
     hits[at] = hit;
   };
-  _tree.Traverse<false>(origin, direction, maxDistance, Vector3{}, [&](uint32_t first, uint32_t n, float& limit) {
-    for (uint32_t k = first; k < first + n; ++k) {
-      const Proxy& proxy = _proxies[_leafSlots[k]];
-      if (!Matches(proxy, mask)) continue;
-      const WorldShape& shape = proxy.shape;
-      RaycastHit hit;
-      float t = limit;
-      bool found = false;
-      switch (shape.kind) {
-        case ShapeKind::Box:
-          found = RayObb(origin, direction, shape.box, limit, t, hit.normal);
-          break;
-        case ShapeKind::Sphere:
-          found = RaySphere(origin, direction, shape.sphere, limit, t);
-          if (found) hit.normal = (origin + direction * t - shape.sphere.center) / shape.sphere.radius;
-          break;
-        case ShapeKind::Mesh: {
-          MeshRayHit meshHit;
-          found = shape.mesh->Raycast(shape.toLocal.Point(origin), shape.toLocal.Vector(direction), t, meshHit);
-          if (found) {
-            hit.normal = shape.toLocal.TransposedVector(meshHit.normal).Normalized();
-            hit.triangleIndex = meshHit.index;
-          }
-          break;
-        }
-        case ShapeKind::None:
-          break;
-      }
-      if (!found) continue;
-      hit.collider = proxy.collider;
-      hit.distance = t;
-      hit.point = origin + direction * t;
-      keep(hit);
-      if (count == capacity) limit = hits[capacity - 1].distance;
-    }
-  });
+  _rayTree.Traverse<false>(origin, direction, maxDistance, Vector3{},
+                           [&](uint32_t first, uint32_t n, uint32_t, float& limit) {
+                             for (uint32_t k = first; k < first + n; ++k) {
+                               RaycastHit hit;
+                               if (!RayAgainst(k, origin, direction, limit, mask, hit.distance, hit.normal,
+                                               hit.triangleIndex)) {
+                                 continue;
+                               }
+                               hit.collider = _proxies[_leafSlots[k]].collider;
+                               hit.point = origin + direction * hit.distance;
+                               keep(hit);
+                               if (count == capacity) limit = hits[capacity - 1].distance;
+                             }
+                           });
   return count;
 }
 

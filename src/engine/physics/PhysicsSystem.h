@@ -17,6 +17,7 @@
 #include "engine/physics/Bvh.h"
 #include "engine/physics/MeshBvh.h"
 #include "engine/physics/Narrowphase.h"
+#include "engine/physics/WideBvh.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
 
@@ -114,11 +115,23 @@ class PhysicsSystem final : public WorldSystem {
     }
   };
   enum class Notice { Enter, Stay, Exit };
+  /// What a ray tests in one leaf entry of the scene tree, on one cache line:
+  /// a box, or a sphere (centre, and the radius in half.x); a mesh's shape
+  /// stays in its proxy, as its own tree costs far more than the lookup.
+  struct alignas(64) RayShape {
+    Obb box;
+    ShapeKind kind = ShapeKind::None;
+  };
 
   bool Matches(const Proxy& proxy, int32_t mask) const {
     return (mask & (1 << (proxy.object->Layer() & 31))) != 0;
   }
   void RebuildTree();
+  void UpdateRayShapes();
+  /// The ray against leaf entry k of the scene tree within `limit`; on a
+  /// hit, its distance, normal and triangle (-1 unless a mesh).
+  bool RayAgainst(uint32_t k, const Vector3& origin, const Vector3& direction, float limit, int32_t mask,
+                  float& distance, Vector3& normal, int32_t& triangle) const;
   void IntegrateBodies(float dt);
   void FindContacts();
   bool StillInContact(const Contact& contact) const;
@@ -141,6 +154,12 @@ class PhysicsSystem final : public WorldSystem {
   std::vector<Aabb> _treeBoxes;
   std::vector<uint32_t> _treeSlots;
   std::vector<uint32_t> _leafSlots;
+  // Rays search the scene tree collapsed eight-wide, and test the shapes
+  // packed in leaf order; layers are read from the objects as rays go, since
+  // a layer may change at any time.
+  WideBvh _rayTree;
+  std::vector<RayShape> _rayShapes;
+  std::vector<platform::SceneObject*> _leafObjects;
 
   std::vector<Contact> _contacts;
   std::vector<Contact> _found;

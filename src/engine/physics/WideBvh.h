@@ -2,12 +2,12 @@
 // A wide bounding-volume hierarchy, collapsed from a binary one: each node
 // holds the boxes of up to kWidth children side by side, so one ray is tested
 // against four of them at once (with SSE where the processor has it). Used
-// for mesh triangles, where a ray's time goes mostly into waiting for tree
-// nodes from memory: a wide node makes the path from root to leaf short, and
-// the nodes and leaves a ray will visit next are fetched ahead. A leaf
-// carries a tag from its owner, saying where its data lies. (Boxes quantised
-// to fit one cache line were tried with four children: the decoding cost more
-// than the smaller nodes saved.)
+// for mesh triangles and for the colliders of a scene: a wide node makes the
+// path from root to leaf short. A leaf carries a tag from its owner, saying
+// where its data lies. (Boxes quantised to fit one cache line were tried with
+// four children: the decoding cost more than the smaller nodes saved. Fetching
+// the nodes and leaves a ray would visit next ahead of use was tried too:
+// with the nodes tested eight at a time it cost more than it saved.)
 
 #include <algorithm>
 #include <cstdint>
@@ -40,15 +40,15 @@ struct alignas(64) WideBvhNode {
 };
 static_assert(sizeof(WideBvhNode) == 32 * WideBvhNode::kWidth, "whole cache lines");
 
+namespace wide_detail {
+struct DefaultEntries;
+}  // namespace wide_detail
+
 class WideBvh {
  public:
   /// Attaches a value to a leaf of `count` primitives from `first` (called
   /// once per leaf, in an order that keeps neighbouring leaves together).
   using LeafTagger = std::function<uint32_t(uint32_t first, uint32_t count)>;
-  /// Ignores the leaves it is given.
-  struct NoPrefetch {
-    void operator()(uint32_t, uint32_t) const {}
-  };
 
   /// Collapses a built binary tree (primitives stay in its leaf order).
   void Build(const Bvh& binary, const LeafTagger& tagLeaf = nullptr);
@@ -56,11 +56,11 @@ class WideBvh {
 
   /// As Bvh::Traverse: leaves a ray (or a grown box along it) may touch,
   /// nearest first; leaf(first, count, tag, tMax) may lower tMax.
-  /// prefetch(tag, count) is told of each leaf the ray may visit soon, to
-  /// fetch its data ahead of use.
-  template <bool kGrown, class Leaf, class Prefetch = NoPrefetch>
+  /// `test` may replace the node test by one with the same results (one
+  /// for a wider instruction set).
+  template <bool kGrown, class Leaf, class NodeTest = wide_detail::DefaultEntries>
   void Traverse(const Vector3& origin, const Vector3& direction, float tMax, const Vector3& grow, Leaf&& leaf,
-                Prefetch&& prefetch = {}) const;
+                NodeTest test = {}) const;
 
   /// Leaves whose boxes overlap `box`; stops when leaf returns true.
   template <class Leaf>
@@ -150,18 +150,19 @@ inline unsigned Entries(const WideBvhNode& n, const Slabs<kGrown>& ray, float tM
 #endif
 }
 
-inline void PrefetchNode([[maybe_unused]] const WideBvhNode* node) {
-#if defined(__SSE2__)
-  const char* bytes = reinterpret_cast<const char*>(node);
-  for (size_t offset = 0; offset < sizeof(WideBvhNode); offset += 64) _mm_prefetch(bytes + offset, _MM_HINT_T0);
-#endif
-}
+/// The node test Traverse uses unless told otherwise.
+struct DefaultEntries {
+  template <bool kGrown>
+  unsigned operator()(const WideBvhNode& n, const Slabs<kGrown>& ray, float tMax, float* entries) const {
+    return Entries<kGrown>(n, ray, tMax, entries);
+  }
+};
 
 }  // namespace wide_detail
 
-template <bool kGrown, class Leaf, class Prefetch>
+template <bool kGrown, class Leaf, class NodeTest>
 void WideBvh::Traverse(const Vector3& origin, const Vector3& direction, float tMax, const Vector3& grow,
-                       Leaf&& leaf, Prefetch&& prefetch) const {
+                       Leaf&& leaf, NodeTest test) const {
   if (_nodes.empty()) {
     if (_rootLeafCount > 0) leaf(_rootLeafFirst, _rootLeafCount, _rootLeafTag, tMax);
     return;
@@ -176,33 +177,22 @@ void WideBvh::Traverse(const Vector3& origin, const Vector3& direction, float tM
   int top = 0;
   const WideBvhNode* nodes = _nodes.data();
   uint32_t current = 0;
-  auto fetch = [&](const Entry& e) {
-    const uint32_t count = e.child >> WideBvhNode::kCountShift;
-    if (count == 0) {
-      wide_detail::PrefetchNode(&nodes[e.child]);
-    } else {
-      prefetch(e.tag, count);
-    }
-  };
   for (;;) {
     const WideBvhNode& node = nodes[current];
-    alignas(16) float t[wide_detail::kWidth];
-    unsigned mask = wide_detail::Entries<kGrown>(node, ray, tMax, t);
+    alignas(32) float t[wide_detail::kWidth];  // a whole AVX register
+    unsigned mask = test(node, ray, tMax, t);
     Entry next;
     if (mask) {
       // Go on with the nearest hit child; push the others farthest first, so
-      // that the nearer come off the stack first. Incoherent rays miss the
-      // cache on most nodes, so each child is asked for as soon as it is known.
+      // that the nearer come off the stack first.
       int i = __builtin_ctz(mask);
       mask &= mask - 1;
       next = {node.child[i], node.tag[i], t[i]};
-      fetch(next);
       const int base = top;
       while (mask) {
         i = __builtin_ctz(mask);
         mask &= mask - 1;
         Entry e{node.child[i], node.tag[i], t[i]};
-        fetch(e);
         if (e.t < next.t) std::swap(e, next);
         int at = top++;
         while (at > base && stack[at - 1].t < e.t) {

@@ -70,7 +70,7 @@ TEST_F(MeshTest, TreeAgreesWithBruteForceAndFacesOutward) {
       const Vector3 b = toWorld.MultiplyPoint3x4(vertices[indices[k + 1]]);
       const Vector3 c = toWorld.MultiplyPoint3x4(vertices[indices[k + 2]]);
       float t;
-      if (engine::RayTriangleFront(origin, direction, {a, b - a, c - a, 0}, std::min(best, reach), t) && t < best) {
+      if (engine::RayTriangleFront(origin, direction, {a, b, c, 0}, std::min(best, reach), t) && t < best) {
         best = t;
         bestTriangle = static_cast<int>(k / 3);
       }
@@ -114,9 +114,8 @@ TEST_F(MeshTest, TreeHitsAreTheOneByOneTestsAtEdgesVerticesAndAlongAxes) {
     // Aim at every vertex, edge midpoint and centre.
     std::vector<Vector3> targets;
     for (const engine::Triangle& tri : triangles) {
-      const Vector3 b = tri.v0 + tri.e1, c = tri.v0 + tri.e2;
-      targets.insert(targets.end(), {tri.v0, b, c, (tri.v0 + b) * 0.5f, (b + c) * 0.5f, (tri.v0 + c) * 0.5f,
-                                     (tri.v0 + b + c) / 3.0f});
+      const Vector3 a = tri.v0, b = tri.v1, c = tri.v2;
+      targets.insert(targets.end(), {a, b, c, (a + b) * 0.5f, (b + c) * 0.5f, (a + c) * 0.5f, (a + b + c) / 3.0f});
     }
     int hits = 0;
     for (const Vector3& target : targets) {
@@ -143,12 +142,58 @@ TEST_F(MeshTest, TreeHitsAreTheOneByOneTestsAtEdgesVerticesAndAlongAxes) {
                                        [&](const engine::Triangle& tri) { return tri.index == hit.index; });
           float t;
           EXPECT_TRUE(engine::RayTriangleFront(origin, direction, *it, reach, t) && t == best);
-          EXPECT_EQ(hit.normal, Vector3::Cross(it->e1, it->e2));
+          EXPECT_EQ(hit.normal, Vector3::Cross(it->E1(), it->E2()));
         }
       }
     }
     EXPECT_GT(hits, count * 7);
   }
+}
+
+// Rays through an edge that two triangles share, or through the apex that all
+// share, from directions that see every triangle there from the front: no
+// such ray may slip between them, however the rounding falls.
+TEST_F(MeshTest, RaysThroughSharedEdgesAndVerticesNeverSlipThrough) {
+  constexpr int kCount = 40;
+  auto& mesh = Fan(kCount);
+  const auto tree = engine::MeshBvh::Build(mesh);
+  const auto& v = mesh.Vertices();
+  auto normal = [&](int i) { return Vector3::Cross(v[i] - v[0], v[i + 1] - v[0]).Normalized(); };
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> u(-1, 1);
+  // A direction near -axis that meets every normal in `normals` head on.
+  auto against = [&](std::initializer_list<Vector3> normals, Vector3 axis) {
+    for (;;) {
+      const Vector3 d = (-axis + Vector3{u(random), u(random), u(random)} * 0.6f).Normalized();
+      if (std::all_of(normals.begin(), normals.end(), [&](const Vector3& n) { return Vector3::Dot(d, n) < -0.05f; })) {
+        return d;
+      }
+    }
+  };
+  int rays = 0, missed = 0;
+  auto cast = [&](const Vector3& target, const Vector3& direction) {
+    float distance = 100.0f;
+    engine::MeshRayHit hit;
+    ++rays;
+    if (!tree->Raycast(target - direction * 3.0f, direction, distance, hit)) ++missed;
+  };
+  // Edge from the apex to rim vertex i, between triangles i - 1 and i.
+  for (int i = 2; i <= kCount; ++i) {
+    const Vector3 axis = (normal(i - 1) + normal(i)).Normalized();
+    for (int k = 1; k < 64; ++k) {
+      const Vector3 target = v[0] + (v[i] - v[0]) * (k / 64.0f);
+      for (int j = 0; j < 16; ++j) cast(target, against({normal(i - 1), normal(i)}, axis));
+    }
+  }
+  // The apex, seen from inside the cone, where every triangle faces.
+  for (int j = 0; j < 2000; ++j) {
+    const Vector3 d = (Vector3{0, 0, -1} + Vector3{u(random), u(random), 0} * 0.3f).Normalized();
+    bool facing = true;
+    for (int i = 1; i <= kCount; ++i) facing = facing && Vector3::Dot(d, normal(i)) < 0;
+    if (facing) cast(v[0], d);
+  }
+  EXPECT_GT(rays, 40000);
+  EXPECT_EQ(missed, 0) << "of " << rays << " rays";
 }
 
 TEST_F(MeshTest, TreeIsSharedPerVersionAndRebuiltOnChange) {

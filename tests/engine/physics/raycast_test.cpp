@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 
 #include "PhysicsScene.h"
 
@@ -76,6 +77,43 @@ TEST_F(RaycastTest, SphereBeforeInsideAfterAndTangent) {
       {"short of the maximum distance", {-3, 0, 0}, {1, 0, 0}, 1.99f, false, 0, {}},
   };
   for (const auto& c : cases) Check(c);
+}
+
+// A small sphere seen from far away, by rays that pass at a fraction of its
+// radius from its centre: the distance must stay as exact as the numbers
+// allow, near the rim as in the middle. Expected distances in double.
+TEST_F(RaycastTest, SmallSphereFarAwayStaysExact) {
+  const Vector3 center{3.5f, -1.25f, 2.0f};
+  const float radius = 0.25f;
+  Sphere(center, radius);
+  int hits = 0;
+  for (float far : {20.0f, 60.0f, 95.0f}) {
+    for (float offset : {0.0f, 0.1f, 0.2f, 0.24f, 0.249f, 0.2499f}) {
+      for (const Vector3& toward : {Vector3{1, 0, 0}, Vector3{-0.48f, 0.6f, 0.64f}, Vector3{0.3f, -0.9f, 0.316f}}) {
+        // Start `far` back along the direction, shifted sideways by `offset`.
+        const Vector3 direction = toward.Normalized();
+        const Vector3 side = Vector3::Cross(direction, Vector3{0.2f, 0.3f, 1.0f}).Normalized();
+        const Vector3 origin = center - direction * far + side * offset;
+        double m[3], d[3], b = 0, c = 0;
+        for (int i = 0; i < 3; ++i) {
+          m[i] = static_cast<double>(origin[i]) - center[i];
+          d[i] = direction[i];
+          b += m[i] * d[i];
+          c += m[i] * m[i];
+        }
+        double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        b /= length;
+        const double disc = b * b - (c - static_cast<double>(radius) * radius);
+        SCOPED_TRACE(testing::Message() << "far " << far << ", offset " << offset << ", toward " << toward.x);
+        RaycastHit hit;
+        ASSERT_EQ(Physics::Raycast(origin, direction, hit), disc >= 0);
+        if (disc < 0) continue;
+        ++hits;
+        EXPECT_NEAR(hit.distance, -b - std::sqrt(disc), kTolerance);
+      }
+    }
+  }
+  EXPECT_EQ(hits, 3 * 6 * 3);
 }
 
 // The closed cube mesh: from outside a ray meets front faces; from inside it
@@ -160,6 +198,13 @@ TEST_F(RaycastTest, LayerMasksAndTheIgnoreRaycastLayer) {
     EXPECT_EQ(Physics::Raycast({0, 0, -2}, {0, 0, 1}, hit, 100, c.mask), c.expected != nullptr);
     EXPECT_EQ(hit.collider, c.expected);
   }
+  // A layer change is seen by the very next query, with no frame between.
+  cam1.GetSceneObject().SetLayer(Layers::kIgnoreRaycast);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 0, -2}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.collider, &plain);
+  std::array<RaycastHit, 4> all;
+  EXPECT_EQ(Physics::RaycastAll({0, 0, -2}, {0, 0, 1}, all), 1);
 }
 
 TEST_F(RaycastTest, TriggersDisabledAndInactiveColliders) {
