@@ -5,6 +5,8 @@
 set(DUOSCOPE_WEB_DEPS "${PROJECT_SOURCE_DIR}/build/web-deps/prefix" CACHE PATH "Prefix of the wasm libraries")
 list(APPEND CMAKE_FIND_ROOT_PATH "${DUOSCOPE_WEB_DEPS}")
 list(APPEND CMAKE_PREFIX_PATH "${DUOSCOPE_WEB_DEPS}")
+# Not the SDL2 config in emscripten's sysroot: that one asks for the SDL port, which downloads.
+set(SDL2_DIR "${DUOSCOPE_WEB_DEPS}/lib/cmake/SDL2" CACHE PATH "SDL2 built from Debian's source" FORCE)
 
 set(host_headers "${CMAKE_BINARY_DIR}/host-headers")
 file(MAKE_DIRECTORY "${host_headers}")
