@@ -24,6 +24,9 @@ target_include_directories(duoscope_options SYSTEM BEFORE INTERFACE "${PROJECT_S
 foreach(name nlohmann_json::nlohmann_json TinyGLTF::TinyGLTF CLI11::CLI11)
   add_library(${name} INTERFACE IMPORTED)
 endforeach()
+# Before libc on the link line, so that its sinf and cosf are glibc's (web-deps.sh says why).
+target_link_libraries(duoscope_options INTERFACE "${DUOSCOPE_WEB_DEPS}/lib/libglibc-sincosf.a")
+
 add_library(web_spng STATIC IMPORTED)
 set_target_properties(web_spng PROPERTIES IMPORTED_LOCATION "${DUOSCOPE_WEB_DEPS}/lib/libspng.a"
   INTERFACE_INCLUDE_DIRECTORIES "${DUOSCOPE_WEB_DEPS}/include"

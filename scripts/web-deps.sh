@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libraries the web build links that Debian ships for no wasm
 # target: SDL2, zlib, libspng and FreeType, from Debian's own source packages,
-# into build/web-deps/prefix. Each is rebuilt only when its source version changes.
+# into build/web-deps/prefix; and glibc's float sin and cos (see build_glibc). Each is rebuilt only when its source version changes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD/build/web-deps"
@@ -30,6 +30,17 @@ source_version() { apt-cache "${apt_opts[@]}" showsrc "$1" | awk '/^Version:/ {p
 unpack() {
   local pkg=$1 version=$2 dir
   dir="$src_dir/$pkg-$version"
+  if [[ $pkg == glibc ]]; then
+    # Only a few files of the upstream tarball are wanted.
+    dir="$src_dir/glibc-${version%%-*}"
+    if [[ ! -d "$dir" ]]; then
+      (cd "$src_dir" && apt-get "${apt_opts[@]}" source --download-only --tar-only -qq "glibc=$version" >/dev/null &&
+        tar -xJf "glibc_${version%%-*}.orig.tar.xz" "glibc-${version%%-*}/sysdeps/ieee754/flt-32" \
+          "glibc-${version%%-*}/COPYING.LIB")
+    fi
+    echo "$dir"
+    return
+  fi
   if [[ ! -d "$dir" ]]; then
     (cd "$src_dir" && apt-get "${apt_opts[@]}" source --download-only -qq "$pkg=$version" >/dev/null &&
       dpkg-source -x --no-check "$(ls "${pkg}_${version#*:}.dsc")" "$dir" >/dev/null)
@@ -93,7 +104,24 @@ build_freetype() {
   cmake --install "$root/b-freetype" >>"$root/freetype.log"
 }
 
+# musl's sinf and cosf (emscripten's libc) round differently from glibc's in
+# about 1 of 40 arguments, and the game's rotations go through them: with
+# glibc's own code the web build plays frame for frame as the desktop does.
+build_glibc() {
+  local flt="$1/sysdeps/ieee754/flt-32" out="$root/b-glibc" f
+  rm -rf "$out" && mkdir -p "$out"
+  for f in s_sinf s_cosf s_sincosf_data; do
+    emcc -O2 -DSINF=sinf -DCOSF=cosf -include "$PWD/compat/glibc-libm/math_private.h" -I"$PWD/compat/glibc-libm" \
+      -I"$flt" -c "$flt/$f.c" -o "$out/$f.o"
+  done
+  emcc -O2 -c compat/glibc-libm/math_invalidf.c -o "$out/math_invalidf.o"
+  rm -f "$prefix/lib/libglibc-sincosf.a"
+  emar rcs "$prefix/lib/libglibc-sincosf.a" "$out"/*.o
+  mkdir -p "$prefix/share/doc/glibc" && cp "$1/COPYING.LIB" "$prefix/share/doc/glibc/"
+}
+
 build zlib
+build glibc
 build libspng
 build freetype
 build libsdl2
