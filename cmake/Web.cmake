@@ -18,6 +18,8 @@ endforeach()
 
 # Exceptions are caught (validate's error paths depend on it).
 target_compile_options(duoscope_options INTERFACE -fexceptions)
+# compat/coroutine is that deprecated header, by design.
+target_compile_options(duoscope_options INTERFACE -Wno-deprecated-experimental-coroutine)
 target_link_options(duoscope_options INTERFACE -fexceptions)
 target_include_directories(duoscope_options SYSTEM BEFORE INTERFACE "${PROJECT_SOURCE_DIR}/compat" "${host_headers}")
 

@@ -12,6 +12,8 @@ flags=(--headless=new --use-angle=swiftshader --enable-unsafe-swiftshader
   --disable-background-networking --disable-component-update --disable-sync --no-first-run
   --user-data-dir="$profile" --window-size=500,1083 --enable-logging=stderr --v=0)
 [[ $(id -u) -eq 0 ]] && flags+=(--no-sandbox)  # chromium's sandbox refuses root
-chromium "${flags[@]}" --virtual-time-budget="${BUDGET_MS:-8000}" --screenshot="$shot" "$url" 2>&1 |
+# Virtual time by default (repeatable pictures); BUDGET_MS=0 waits in real time instead.
+if [[ "${BUDGET_MS:-8000}" == 0 ]]; then flags+=(--timeout="${WAIT_MS:-8000}"); else flags+=(--virtual-time-budget="${BUDGET_MS:-8000}"); fi
+chromium "${flags[@]}" --screenshot="$shot" "$url" 2>&1 |
   grep -o '"duoscope: [^"]*"\|"found [^"]*"\|Uncaught.*' || true
 echo "web-shot: $shot"

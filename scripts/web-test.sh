@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/web-env.sh
 native=build/release/src/app/duoscope
-wasm=build/web/duoscope-node.js
+wasm=${WEB_BUILD:-build/web}/duoscope-node.js
 for f in "$native" "$wasm"; do
   [[ -f "$f" ]] || { echo "web-test: $f is missing" >&2; exit 2; }
 done
