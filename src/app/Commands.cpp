@@ -8,6 +8,10 @@
 #include <memory>
 #include <thread>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "app/AppError.h"
 #include "app/Autoplay.h"
 #include "app/FileChecks.h"
@@ -226,75 +230,133 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err)
   });
 }
 
-int PlayInWindow(const PlayOptions& options, std::ostream& out, std::ostream& err) {
-  return WithInputErrors(err, [&] {
-    if (options.width != 0 || options.height != 0) CheckSize(options.width, options.height);
-    CheckFrames(options.frames);
+namespace {
+
+// `play` after its set-up: one Step() a frame, until it returns false. The
+// desktop loops over it; a browser calls it from its animation frames, so all
+// of it lives on the heap rather than on a stack that returns.
+class PlayLoop {
+ public:
+  PlayLoop(const PlayOptions& options, std::ostream& out) : _options(options), _out(out) {}
+
+  // Returns 1 (after saying why) when there is no window to play in.
+  int Open(std::ostream& err) {
     // The player's own folder keeps progress and pictures between sessions.
-    const std::string data = options.data.empty() ? platform::Application::PersistentDataPath() : options.data;
-    SessionSettings settings = SettingsFor(options.level, options.mode, data);
+    const std::string data = _options.data.empty() ? platform::Application::PersistentDataPath() : _options.data;
+    SessionSettings settings = SettingsFor(_options.level, _options.mode, data);
     settings.echoLog = true;
     // A recording repeats in `run --replay`, which takes the same seed.
-    if (!options.record.empty()) settings.seed = kRepeatableSeed;
-
-    // Made below; declared first, so that the scene goes before them.
-    std::unique_ptr<engine::SdlWindow> window;
-    std::unique_ptr<engine::GlDevice> device;
-    std::unique_ptr<engine::RenderSystem> renderer;
-    auto openWindow = [&] {
-      try {
-        window = engine::SdlWindow::Create({.width = options.width, .height = options.height, .vsync = true});
-      } catch (const std::exception& error) {
-        err << "duoscope: cannot open a window: " << error.what() << '\n';
-        return false;
-      }
-      return true;
-    };
+    if (!_options.record.empty()) settings.seed = kRepeatableSeed;
     // The title's pictures are drawn on the window's context, before the session's world.
     if (settings.flow.startAtTitle) {
       (void)BuildSceneBuilderFor(settings.build);
-      if (!openWindow()) return 1;
-      GatherPictures(settings, data, window.get());
+      if (!OpenWindow(err)) return 1;
+      GatherPictures(settings, data, _window.get());
     }
-    std::unique_ptr<engine::AudioDevice> audio;
-    Session session(settings);
-    CheckOutputs({{"--record", options.record}, {"--screenshot", options.screenshot}}, InputsOf(settings, ""));
-    std::optional<platform::ReplacingFile> screenshot;
-    if (!options.screenshot.empty()) screenshot.emplace(options.screenshot);
-    if (!window && !openWindow()) return 1;
+    _session = std::make_unique<Session>(settings);
+    CheckOutputs({{"--record", _options.record}, {"--screenshot", _options.screenshot}}, InputsOf(settings, ""));
+    if (!_options.screenshot.empty()) _screenshot.emplace(_options.screenshot);
+    if (!_window && !OpenWindow(err)) return 1;
     try {
-      device = std::make_unique<engine::GlDevice>(*window);
+      _device = std::make_unique<engine::GlDevice>(*_window);
     } catch (const std::exception& error) {
       err << "duoscope: cannot open a window: " << error.what() << '\n';
       return 1;
     }
-    renderer = std::make_unique<engine::RenderSystem>(*device, kRenderSettings);
-    session.World().AddSystem(*renderer);
+    _renderer = std::make_unique<engine::RenderSystem>(*_device, kRenderSettings);
+    _session->World().AddSystem(*_renderer);
     // Without a sound device the game goes on silently, after one log line.
-    audio = engine::SdlAudioDevice::OpenOrSilent();
-    session.World().AddSystem(*audio);
+    _audio = engine::SdlAudioDevice::OpenOrSilent();
+    _session->World().AddSystem(*_audio);
 
-    engine::SdlInput sdl(window.get());
-    MousePinchInput pinch(sdl);
-    std::optional<RecordingInput> recording;
-    if (!options.record.empty()) recording.emplace(pinch, options.record);
-    session.SetInput(recording ? static_cast<engine::InputBackend*>(&*recording) : &pinch);
+    _sdl.emplace(_window.get());
+    _pinch.emplace(*_sdl);
+    if (!_options.record.empty()) _recording.emplace(*_pinch, _options.record);
+    _session->SetInput(_recording ? static_cast<engine::InputBackend*>(&*_recording) : &*_pinch);
+    _last = Clock::now();
+    return 0;
+  }
 
+  // One frame; false once the game is over (closed, or --frames reached).
+  bool Step() {
+    if (_options.frames && _frame >= *_options.frames) return false;
+    // Measured time, capped so that a stall is not one giant step. A
+    // recording steps 1/60 s a frame, as `run --replay` plays it back, so
+    // that the replay sees the same game.
+    const Clock::time_point now = Clock::now();
+    const double measured = std::chrono::duration<double>(now - _last).count();
+    _last = now;
+    _session->Step(_frame == 0 || _recording ? kFixedFrame : std::min(measured, 0.1));
+    if (_sdl->QuitRequested() || _window->CloseRequested()) return false;
+    const bool lastFrame = _options.frames && _frame + 1 == *_options.frames;
+    if (lastFrame && _screenshot) WriteScreenshot(*_window, *_screenshot);
+    _window->Present();
+    ++_frame;
+    return true;
+  }
+
+  int Finish() {
+    _session->World().RemoveSystem(*_renderer);
+    if (_recording) _recording->Commit();
+    return Summarise(*_session, _out);
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  bool OpenWindow(std::ostream& err) {
+    try {
+      _window = engine::SdlWindow::Create({.width = _options.width, .height = _options.height, .vsync = true});
+    } catch (const std::exception& error) {
+      err << "duoscope: cannot open a window: " << error.what() << '\n';
+      return false;
+    }
+    return true;
+  }
+
+  const PlayOptions _options;
+  std::ostream& _out;
+  // Declared before the session, so that the scene goes before them.
+  std::unique_ptr<engine::SdlWindow> _window;
+  std::unique_ptr<engine::GlDevice> _device;
+  std::unique_ptr<engine::RenderSystem> _renderer;
+  std::unique_ptr<engine::AudioDevice> _audio;
+  std::unique_ptr<Session> _session;
+  std::optional<platform::ReplacingFile> _screenshot;
+  std::optional<engine::SdlInput> _sdl;
+  std::optional<MousePinchInput> _pinch;
+  std::optional<RecordingInput> _recording;
+  long _frame = 0;
+  Clock::time_point _last;
+};
+
+#ifdef __EMSCRIPTEN__
+void StepInBrowser(void* loop) {
+  auto* self = static_cast<PlayLoop*>(loop);
+  if (self->Step()) return;
+  emscripten_cancel_main_loop();
+  self->Finish();
+  delete self;
+}
+#endif
+
+}  // namespace
+
+int PlayInWindow(const PlayOptions& options, std::ostream& out, std::ostream& err) {
+  return WithInputErrors(err, [&] {
+    if (options.width != 0 || options.height != 0) CheckSize(options.width, options.height);
+    CheckFrames(options.frames);
+    auto loop = std::make_unique<PlayLoop>(options, out);
+    if (const int status = loop->Open(err); status != 0) return status;
+#ifdef __EMSCRIPTEN__
+    // The browser's animation frames pace the game; main returns at once and
+    // the loop owns itself from here on.
+    emscripten_set_main_loop_arg(StepInBrowser, loop.release(), 0, false);
+    return 0;
+#else
     using Clock = std::chrono::steady_clock;
-    Clock::time_point last = Clock::now();
-    Clock::time_point next = last;
-    for (long frame = 0; !options.frames || frame < *options.frames; ++frame) {
-      // Measured time, capped so that a stall is not one giant step. A
-      // recording steps 1/60 s a frame, as `run --replay` plays it back, so
-      // that the replay sees the same game.
-      const Clock::time_point now = Clock::now();
-      const double measured = std::chrono::duration<double>(now - last).count();
-      last = now;
-      session.Step(frame == 0 || recording ? kFixedFrame : std::min(measured, 0.1));
-      if (sdl.QuitRequested() || window->CloseRequested()) break;
-      const bool lastFrame = options.frames && frame + 1 == *options.frames;
-      if (lastFrame && screenshot) WriteScreenshot(*window, *screenshot);
-      window->Present();
+    Clock::time_point next = Clock::now();
+    while (loop->Step()) {
       // Honour the target frame rate when the display does not pace us.
       const int rate = platform::Application::TargetFrameRate();
       next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / (rate > 0 ? rate : 60)));
@@ -304,10 +366,8 @@ int PlayInWindow(const PlayOptions& options, std::ostream& out, std::ostream& er
         next = Clock::now();
       }
     }
-    session.World().RemoveSystem(*renderer);
-    if (recording) recording->Commit();
-    Summarise(session, out);
-    return 0;
+    return loop->Finish();
+#endif
   });
 }
 

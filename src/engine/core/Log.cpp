@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 
 #include "engine/core/LogSinks.h"
 
@@ -17,8 +18,14 @@ std::string FloatText(double value, int precision) {
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
   char buffer[64];
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
+  // libc++ 13 (the web build's) has no floating-point to_chars; %.*g is the same format.
+  const int length = std::snprintf(buffer, sizeof buffer, "%.*g", precision, value);
+  std::string text(buffer, static_cast<size_t>(length));
+#else
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, precision);
   std::string text(buffer, result.ptr);
+#endif
   for (char& c : text) {
     if (c == 'e') c = 'E';
   }

@@ -8,6 +8,10 @@ namespace engine {
 std::string ContentDirectory() {
   namespace fs = std::filesystem;
   std::error_code error;
+#ifdef __EMSCRIPTEN__
+  // The browser build packs the content at /content; under node the host's files are seen.
+  if (fs::is_directory("/content/shaders", error)) return "/content";
+#endif
   // Linux names the running executable here; elsewhere the lookup falls through.
   const fs::path executable = fs::read_symlink("/proc/self/exe", error);
   if (!error) {

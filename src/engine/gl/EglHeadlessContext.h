@@ -20,6 +20,7 @@ class EglHeadlessContext final : public GlContext {
 
  private:
   EglHeadlessContext() = default;
+#ifndef __EMSCRIPTEN__  // the web build's stand-in holds nothing
   void* _display = nullptr;
   void* _context = nullptr;
   uint32_t _framebuffer = 0;
@@ -27,6 +28,7 @@ class EglHeadlessContext final : public GlContext {
   uint32_t _depth = 0;
   int _width = 0;
   int _height = 0;
+#endif
 };
 
 }  // namespace engine

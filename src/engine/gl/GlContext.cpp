@@ -1,7 +1,6 @@
 #include "engine/gl/GlContext.h"
 
-#include <epoxy/gl.h>
-
+#include "engine/gl/GlApi.h"
 #include "platform/screen.h"
 
 namespace engine {

@@ -1,7 +1,5 @@
 #include "engine/gl/GlDevice.h"
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -10,6 +8,7 @@
 #include <sstream>
 
 #include "engine/gl/ContentDirectory.h"
+#include "engine/gl/GlApi.h"
 #include "engine/render/TextureHooks.h"
 #include "platform/screen.h"
 
@@ -64,7 +63,12 @@ std::string Located(const std::string& path, const std::string& log) {
 }
 
 GLuint CompileStage(GLenum stage, const std::string& path, const std::string& source) {
-  const std::string header = std::string("#version 330 core\n#define ") +
+#ifdef __EMSCRIPTEN__
+  constexpr const char* kVersion = "#version 300 es\n";  // WebGL2
+#else
+  constexpr const char* kVersion = "#version 330 core\n";
+#endif
+  const std::string header = std::string(kVersion) + "#define " +
                              (stage == GL_VERTEX_SHADER ? "VERTEX" : "FRAGMENT") + " 1\n#line 1\n";
   const std::string text = header + source;
   const char* pointer = text.c_str();
@@ -158,7 +162,7 @@ int GlProgram::Location(std::string_view name) const {
 }
 
 GlDevice::GlDevice(GlContext& context, GlDeviceSettings settings) : _context(context) {
-  if (epoxy_gl_version() < 33) throw GlError("the OpenGL context is older than 3.3");
+  if (GlVersion() < 33) throw GlError("the OpenGL context is older than 3.3");
   _shaderDirectory = settings.shaderDirectory.empty() ? ContentDirectory() + "/shaders" : settings.shaderDirectory;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &_maxTextureSize);
   // 4096 x 4096 holds thousands of large glyphs; beyond it a clear is cheaper than the memory.
@@ -276,7 +280,9 @@ std::unique_ptr<GlProgram> GlDevice::Build(const std::string& path, BlendMode bl
   glBindAttribLocation(id, kTexCoord, "a_TexCoord");
   glBindAttribLocation(id, kTangent, "a_Tangent");
   glBindAttribLocation(id, kColor, "a_Color");
-  glBindFragDataLocation(id, 0, "o_Color");
+#ifndef __EMSCRIPTEN__
+  glBindFragDataLocation(id, 0, "o_Color");  // ES has one output, at location 0
+#endif
   glLinkProgram(id);
   glDeleteShader(vertex);
   glDeleteShader(fragment);
@@ -497,7 +503,11 @@ GlDevice::GpuTarget& GlDevice::TargetEntry(platform::RenderTexture& texture) {
   // New storage starts transparent black rather than undefined.
   glDisable(GL_SCISSOR_TEST);
   glClearColor(0, 0, 0, 0);
+#ifdef __EMSCRIPTEN__
+  glClearDepthf(1);
+#else
   glClearDepth(1);
+#endif
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   target.version = texture.Version();

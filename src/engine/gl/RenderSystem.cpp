@@ -1,10 +1,9 @@
 #include "engine/gl/RenderSystem.h"
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
 #include <cmath>
 
+#include "engine/gl/GlApi.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/GlyphAtlas.h"
 #include "platform/ui.h"

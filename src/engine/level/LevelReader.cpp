@@ -255,15 +255,16 @@ class Reader {
       for (const auto& [key, value] : pending.description->items()) {
         if (key == "id" || key == "type" || key == "enabled") continue;
         if (key != "members") {
-          Guarded([&] { ReadMember(pending, key, value); });
+          Guarded([&, &key = key, &value = value] { ReadMember(pending, key, value); });
           continue;
         }
         // Members whose names the component keys already take ("type", "id").
-        Guarded([&] {
+        // (Bindings are captured by name: clang before 16 cannot capture them implicitly.)
+        Guarded([&, &value = value] {
           const std::string& path = pending.object->components[pending.component].path;
           ObjectAt(value, path + ".members", "an object of member names and values");
           for (const auto& [name, memberValue] : value.items()) {
-            Guarded([&] { ReadMember(pending, name, memberValue); });
+            Guarded([&, &name = name, &memberValue = memberValue] { ReadMember(pending, name, memberValue); });
           }
         });
       }
@@ -348,7 +349,7 @@ class Reader {
       }
       for (const auto& [id, description] : section->items()) {
         const std::string path = base + "." + Excerpt(id);
-        Guarded([&] {
+        Guarded([&, &id = id, &description = description] {
           ClaimId(id, path);
           ObjectAt(description, path, "an object");
           if (std::string_view(kind) == "models") {

@@ -112,6 +112,10 @@ std::vector<std::string> Font::FontFolders() {
   namespace fs = std::filesystem;
   std::vector<std::string> folders;
   std::error_code error;
+#ifdef __EMSCRIPTEN__
+  // The browser build packs the font with the content.
+  if (fs::is_directory("/content/fonts", error)) folders.push_back("/content/fonts");
+#endif
   // Linux names the running executable here; elsewhere the lookup falls through.
   const fs::path executable = fs::read_symlink("/proc/self/exe", error);
   if (!error) {

@@ -65,7 +65,9 @@ void CameraSystem::PlaceCameras() {
     if (camera->IsDestroyed() || virtualCamera->IsDestroyed()) continue;
     auto* extension = virtualCamera->GetComponent<PostProcessingExtension>();
     if (!extension || !extension->IsActiveAndEnabled()) continue;
-    World::Guard(*extension, "focus", [&] { VcamAccess::ApplyFocus(*extension, *camera, *virtualCamera); });
+    World::Guard(*extension, "focus", [&, &camera = camera, &virtualCamera = virtualCamera] {
+      VcamAccess::ApplyFocus(*extension, *camera, *virtualCamera);
+    });
   }
 }
 

@@ -165,6 +165,9 @@ void SdlInput::Fill(platform::InputState& state) {
     const platform::Touch& first = state.touches[0];
     const bool ended = first.phase == platform::TouchPhase::Ended || first.phase == platform::TouchPhase::Canceled;
     state.pointerPosition = {first.position.x, first.position.y, 0.0f};
+    // The pointer stays where the finger left it, as a mouse's does: a tap that
+    // is resolved frames after the release (a double-tap window) still finds its spot.
+    _mouse = first.position;
     state.pointerWentDown = first.phase == platform::TouchPhase::Began;
     state.pointerHeld = !ended;
     state.pointerWentUp = ended;

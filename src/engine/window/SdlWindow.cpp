@@ -1,8 +1,8 @@
 #include "engine/window/SdlWindow.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
 
+#include "engine/gl/GlApi.h"
 #include "platform/screen.h"
 
 namespace engine {
@@ -29,9 +29,16 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const SdlWindowSettings& settings) 
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) Fail("SDL_Init");
   std::unique_ptr<SdlWindow> self(new SdlWindow);
+#ifdef __EMSCRIPTEN__
+  // A browser offers ES only: OpenGL ES 3.0 is WebGL2.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -51,7 +58,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const SdlWindowSettings& settings) 
   self->_context = SDL_GL_CreateContext(self->_window);
   if (!self->_context) Fail("no OpenGL 3.3 core context");
   if (SDL_GL_MakeCurrent(self->_window, self->_context) != 0) Fail("SDL_GL_MakeCurrent");
-  if (epoxy_gl_version() < 33) throw GlError("window: the OpenGL context is older than 3.3");
+  if (GlVersion() < 33) throw GlError("window: the OpenGL context is older than 3.3");
   SDL_GL_SetSwapInterval(settings.vsync ? 1 : 0);
   self->ApplySize();
   return self;
