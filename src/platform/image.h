@@ -79,6 +79,11 @@ class Png {
   Png() = delete;
 };
 
+/// Decodes image bytes of a kind the engine reads (PNG), told apart by their
+/// signature, as that kind's Decode does. Throws ImageError for bytes of no
+/// kind it reads.
+RgbaImage DecodeImage(std::span<const uint8_t> bytes, const ImageLimits& limits = ImageLimits::ForDevice());
+
 /// Every byte of a file. Throws FileError when it cannot be opened or read.
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 /// Replaces the whole file with `bytes` through a ReplacingFile, so a failed

@@ -413,26 +413,39 @@ void GlDevice::Upload(const platform::Texture2D& texture) {
                GL_UNSIGNED_BYTE, texture.Width() > 0 && texture.Height() > 0 ? pixels : nullptr);
   if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
   gpu.version = texture.Version();
-  gpu.filter = -1;
-  gpu.wrap = -1;
+  gpu.sampler = {};
 }
 
-void GlDevice::ApplySampler(int& filter, int& wrap, const platform::Texture& texture) {
+void GlDevice::ApplySampler(GlSampler& applied, const platform::Texture& texture) {
   bool mipmaps = false;
   if (const auto* texture2D = dynamic_cast<const platform::Texture2D*>(&texture)) TextureDefaults(*texture2D, mipmaps);
-  const int wantFilter = static_cast<int>(texture.filterMode) + (mipmaps ? 16 : 0);
-  if (filter != wantFilter) {
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, FilterOf(texture.filterMode, mipmaps));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
-                    texture.filterMode == platform::FilterMode::Point ? GL_NEAREST : GL_LINEAR);
-    filter = wantFilter;
+  GlSampler wanted;
+  if (texture.sampling) {
+    const platform::TextureSampling& s = *texture.sampling;
+    const platform::MipFilter mip = mipmaps ? s.mipmaps : platform::MipFilter::None;
+    switch (mip) {
+      case platform::MipFilter::None: wanted.minify = s.minifyLinear ? GL_LINEAR : GL_NEAREST; break;
+      case platform::MipFilter::Nearest:
+        wanted.minify = s.minifyLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+        break;
+      case platform::MipFilter::Linear:
+        wanted.minify = s.minifyLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+        break;
+    }
+    wanted.magnify = s.magnifyLinear ? GL_LINEAR : GL_NEAREST;
+    wanted.wrapS = WrapOf(s.wrapU);
+    wanted.wrapT = WrapOf(s.wrapV);
+  } else {
+    wanted.minify = FilterOf(texture.filterMode, mipmaps);
+    wanted.magnify = texture.filterMode == platform::FilterMode::Point ? GL_NEAREST : GL_LINEAR;
+    wanted.wrapS = wanted.wrapT = WrapOf(texture.wrapMode);
   }
-  const int wantWrap = static_cast<int>(texture.wrapMode);
-  if (wrap != wantWrap) {
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, WrapOf(texture.wrapMode));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, WrapOf(texture.wrapMode));
-    wrap = wantWrap;
-  }
+  if (applied == wanted) return;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, wanted.minify);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, wanted.magnify);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wanted.wrapS);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wanted.wrapT);
+  applied = wanted;
 }
 
 uint32_t GlDevice::TextureOf(const platform::Texture* texture, std::string_view fallback) {
@@ -440,7 +453,7 @@ uint32_t GlDevice::TextureOf(const platform::Texture* texture, std::string_view 
     if (const auto* render = dynamic_cast<const platform::RenderTexture*>(texture)) {
       GpuTarget& target = TargetEntry(const_cast<platform::RenderTexture&>(*render));
       glBindTexture(GL_TEXTURE_2D, target.colour);
-      ApplySampler(target.filter, target.wrap, *texture);
+      ApplySampler(target.sampler, *texture);
       return target.colour;
     }
     if (const auto* texture2D = dynamic_cast<const platform::Texture2D*>(texture)) {
@@ -450,7 +463,7 @@ uint32_t GlDevice::TextureOf(const platform::Texture* texture, std::string_view 
         it = _textures.find(Key(texture2D->Id()));
       }
       glBindTexture(GL_TEXTURE_2D, it->second.id);
-      ApplySampler(it->second.filter, it->second.wrap, *texture);
+      ApplySampler(it->second.sampler, *texture);
       return it->second.id;
     }
   }
@@ -473,9 +486,8 @@ GlDevice::GpuTarget& GlDevice::TargetEntry(platform::RenderTexture& texture) {
   glGenTextures(1, &target.colour);
   glBindTexture(GL_TEXTURE_2D, target.colour);
   glTexImage2D(GL_TEXTURE_2D, 0, format.internal, width, height, 0, format.format, format.type, nullptr);
-  target.filter = -1;
-  target.wrap = -1;
-  ApplySampler(target.filter, target.wrap, texture);
+  target.sampler = {};
+  ApplySampler(target.sampler, texture);
   glGenFramebuffers(1, &target.framebuffer);
   glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.colour, 0);

@@ -168,11 +168,18 @@ class GlDevice {
     int32_t indexCount = 0;
     uint64_t version = 0;
   };
+  // The parameters last set on a texture object; 0 is no GL value, so a new one sets all.
+  struct GlSampler {
+    int minify = 0;
+    int magnify = 0;
+    int wrapS = 0;
+    int wrapT = 0;
+    friend bool operator==(const GlSampler&, const GlSampler&) = default;
+  };
   struct GpuTexture {
     uint32_t id = 0;
     uint64_t version = 0;
-    int filter = -1;
-    int wrap = -1;
+    GlSampler sampler;
   };
   struct GpuTarget {
     platform::Ref<platform::RenderTexture> texture;
@@ -180,15 +187,14 @@ class GlDevice {
     uint32_t colour = 0;
     uint32_t depth = 0;
     uint64_t version = 0;
-    int filter = -1;
-    int wrap = -1;
+    GlSampler sampler;
   };
 
   GpuMesh& MeshOf(const platform::Mesh& mesh);
   GpuTarget& TargetEntry(platform::RenderTexture& texture);
   void FreeTarget(GpuTarget& target);
   std::unique_ptr<GlProgram> Build(const std::string& path, platform::Shader::BlendMode blend);
-  void ApplySampler(int& filter, int& wrap, const platform::Texture& texture);
+  void ApplySampler(GlSampler& applied, const platform::Texture& texture);
 
   GlContext& _context;
   std::string _shaderDirectory;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/math.h"
+#include "platform/render.h"
 
 namespace engine::level {
 
@@ -21,11 +22,21 @@ struct GltfModel {
     std::vector<int32_t> triangles;
     int material = -1;  // of its first primitive
   };
+  /// An image: a file beside the model, or bytes inside it (a buffer view or a data URI).
+  struct Image {
+    /// Inside the content folder; empty for an embedded image.
+    std::filesystem::path file;
+    std::shared_ptr<const std::vector<uint8_t>> bytes;
+  };
+  /// A material's use of a texture: its image and how it is sampled.
+  struct TextureRef {
+    int image = -1;  // -1: none
+    platform::TextureSampling sampling;
+  };
   struct Material {
     std::string name;
     platform::Color baseColor{1.0f, 1.0f, 1.0f, 1.0f};
-    /// The base-colour image inside the content folder, or empty.
-    std::filesystem::path texture;
+    TextureRef baseColorTexture;
   };
   struct Node {
     std::string name;
@@ -40,6 +51,7 @@ struct GltfModel {
   std::string name;
   std::vector<Mesh> meshes;
   std::vector<Material> materials;
+  std::vector<Image> images;
   std::vector<Node> nodes;
   /// The root nodes of the default scene.
   std::vector<int> roots;

@@ -134,6 +134,40 @@ void CheckPlacements(const nlohmann::json& doc) {
   }
 }
 
+// An image in a buffer view must lie inside its buffer: the library hands
+// the view's bytes on without looking (a buffer's data is its byteLength).
+void CheckImageViews(const nlohmann::json& doc) {
+  auto images = doc.find("images");
+  if (images == doc.end() || !images->is_array()) return;
+  auto number = [](const nlohmann::json& object, const char* key, double fallback) {
+    auto it = object.find(key);
+    return it != object.end() && it->is_number() ? it->get<double>() : fallback;
+  };
+  const nlohmann::json empty = nlohmann::json::array();
+  const auto views = doc.find("bufferViews");
+  const auto buffers = doc.find("buffers");
+  const nlohmann::json& viewList = views != doc.end() && views->is_array() ? *views : empty;
+  const nlohmann::json& bufferList = buffers != doc.end() && buffers->is_array() ? *buffers : empty;
+  for (size_t i = 0; i < images->size(); ++i) {
+    const nlohmann::json& image = (*images)[i];
+    if (!image.is_object() || !image.contains("bufferView")) continue;
+    const std::string where = "images[" + std::to_string(i) + "].bufferView";
+    const double view = number(image, "bufferView", -1);
+    if (view < 0 || view >= static_cast<double>(viewList.size()) || !viewList[static_cast<size_t>(view)].is_object()) {
+      Throw(where, "the buffer view does not exist");
+    }
+    const nlohmann::json& v = viewList[static_cast<size_t>(view)];
+    const double buffer = number(v, "buffer", -1);
+    if (buffer < 0 || buffer >= static_cast<double>(bufferList.size()) || !bufferList[static_cast<size_t>(buffer)].is_object()) {
+      Throw(where, "its buffer view names no buffer");
+    }
+    const double end = number(v, "byteOffset", 0) + number(v, "byteLength", 0);
+    if (end > number(bufferList[static_cast<size_t>(buffer)], "byteLength", 0)) {
+      Throw(where, "its buffer view runs past the end of its buffer");
+    }
+  }
+}
+
 // What the glTF library would take on trust, checked on the JSON first: its
 // shape (the library recurses into nested values, so depth is bounded here),
 // node placements and external files. Returns the image paths by index.
@@ -146,6 +180,7 @@ std::vector<fs::path> CheckJson(std::string_view text, const fs::path& root, con
   }
   if (!doc.is_object()) Throw("", "not valid glTF JSON");
   CheckPlacements(doc);
+  CheckImageViews(doc);
   return CheckUris(doc, root, folder);
 }
 
@@ -183,9 +218,19 @@ bool GuardedRead(std::vector<unsigned char>* out, std::string* err, const std::s
 
 bool RefuseWrite(std::string*, const std::string&, const std::vector<unsigned char>&, void*) { return false; }
 
-// Textures are PNG files read by the texture loader: images stay undecoded.
-bool KeepImageUndecoded(tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int,
-                        void*) {
+// Images are decoded by the level reader, once per level: here an embedded
+// image's bytes are only kept (an external file is read again by its path).
+struct KeptImages {
+  std::vector<std::shared_ptr<const std::vector<uint8_t>>> bytes;
+};
+
+bool KeepImageBytes(tinygltf::Image* image, const int index, std::string*, std::string*, int, int,
+                    const unsigned char* bytes, int size, void* user) {
+  auto& kept = *static_cast<KeptImages*>(user);
+  // The library names an external file in `uri` before it reads it.
+  if (!image->uri.empty() || index < 0 || size < 0) return true;
+  if (kept.bytes.size() <= static_cast<size_t>(index)) kept.bytes.resize(static_cast<size_t>(index) + 1);
+  kept.bytes[static_cast<size_t>(index)] = std::make_shared<const std::vector<uint8_t>>(bytes, bytes + size);
   return true;
 }
 
@@ -474,7 +519,69 @@ void ReadNodes(const tinygltf::Model& model, GltfModel& out) {
   }
 }
 
-void ReadMaterials(const tinygltf::Model& model, const std::vector<fs::path>& images, GltfModel& out) {
+platform::TextureWrapMode WrapOf(int wrap) {
+  switch (wrap) {
+    case TINYGLTF_TEXTURE_WRAP_CLAMP_TO_EDGE: return platform::TextureWrapMode::Clamp;
+    case TINYGLTF_TEXTURE_WRAP_MIRRORED_REPEAT: return platform::TextureWrapMode::Mirror;
+    default: return platform::TextureWrapMode::Repeat;
+  }
+}
+
+// A sampler's filters and wraps; where the file leaves a filter out, linear
+// with mipmaps (the "auto" filtering glTF suggests).
+platform::TextureSampling SamplingOf(const tinygltf::Sampler& sampler) {
+  platform::TextureSampling sampling;
+  sampling.magnifyLinear = sampler.magFilter != TINYGLTF_TEXTURE_FILTER_NEAREST;
+  switch (sampler.minFilter) {
+    case TINYGLTF_TEXTURE_FILTER_NEAREST:
+      sampling.minifyLinear = false;
+      sampling.mipmaps = platform::MipFilter::None;
+      break;
+    case TINYGLTF_TEXTURE_FILTER_LINEAR: sampling.mipmaps = platform::MipFilter::None; break;
+    case TINYGLTF_TEXTURE_FILTER_NEAREST_MIPMAP_NEAREST:
+      sampling.minifyLinear = false;
+      sampling.mipmaps = platform::MipFilter::Nearest;
+      break;
+    case TINYGLTF_TEXTURE_FILTER_LINEAR_MIPMAP_NEAREST: sampling.mipmaps = platform::MipFilter::Nearest; break;
+    case TINYGLTF_TEXTURE_FILTER_NEAREST_MIPMAP_LINEAR: sampling.minifyLinear = false; break;
+    default: break;
+  }
+  sampling.wrapU = WrapOf(sampler.wrapS);
+  sampling.wrapV = WrapOf(sampler.wrapT);
+  return sampling;
+}
+
+GltfModel::TextureRef TextureOf(const tinygltf::Model& model, int texture, const std::string& where) {
+  GltfModel::TextureRef ref;
+  if (texture < 0) return ref;
+  if (static_cast<size_t>(texture) >= model.textures.size()) {
+    Throw(where, "texture " + std::to_string(texture) + " does not exist");
+  }
+  const tinygltf::Texture& source = model.textures[static_cast<size_t>(texture)];
+  if (source.source >= 0 && static_cast<size_t>(source.source) >= model.images.size()) {
+    Throw(where, "image " + std::to_string(source.source) + " does not exist");
+  }
+  if (source.sampler >= 0) {
+    if (static_cast<size_t>(source.sampler) >= model.samplers.size()) {
+      Throw(where, "sampler " + std::to_string(source.sampler) + " does not exist");
+    }
+    ref.sampling = SamplingOf(model.samplers[static_cast<size_t>(source.sampler)]);
+  }
+  ref.image = source.source;
+  return ref;
+}
+
+void ReadImages(const tinygltf::Model& model, const std::vector<fs::path>& files, const KeptImages& kept,
+                GltfModel& out) {
+  for (size_t i = 0; i < model.images.size(); ++i) {
+    GltfModel::Image& image = out.images.emplace_back();
+    if (i < files.size()) image.file = files[i];
+    if (image.file.empty() && i < kept.bytes.size()) image.bytes = kept.bytes[i];
+    if (image.file.empty() && !image.bytes) Throw("images[" + std::to_string(i) + "]", "the image has no data");
+  }
+}
+
+void ReadMaterials(const tinygltf::Model& model, GltfModel& out) {
   for (size_t i = 0; i < model.materials.size(); ++i) {
     const tinygltf::Material& source = model.materials[i];
     const std::string where = "materials[" + std::to_string(i) + "]";
@@ -485,17 +592,8 @@ void ReadMaterials(const tinygltf::Model& model, const std::vector<fs::path>& im
       material.baseColor = {Finite(factor[0], where), Finite(factor[1], where), Finite(factor[2], where),
                             Finite(factor[3], where)};
     }
-    const int texture = source.pbrMetallicRoughness.baseColorTexture.index;
-    if (texture < 0) continue;
-    if (static_cast<size_t>(texture) >= model.textures.size()) {
-      Throw(where + ".baseColorTexture", "texture " + std::to_string(texture) + " does not exist");
-    }
-    const int image = model.textures[static_cast<size_t>(texture)].source;
-    if (image < 0) continue;
-    if (static_cast<size_t>(image) >= images.size()) {
-      Throw(where + ".baseColorTexture", "image " + std::to_string(image) + " does not exist");
-    }
-    material.texture = images[static_cast<size_t>(image)];  // empty for embedded images
+    material.baseColorTexture =
+        TextureOf(model, source.pbrMetallicRoughness.baseColorTexture.index, where + ".baseColorTexture");
   }
 }
 
@@ -510,8 +608,9 @@ std::shared_ptr<const GltfModel> ReadGltf(const fs::path& root, const fs::path& 
     const std::vector<fs::path> images = CheckJson(JsonPart(bytes, binary), root, file.parent_path());
 
     Guard guard{root, {}};
+    KeptImages kept;
     tinygltf::TinyGLTF loader;
-    loader.SetImageLoader(&KeepImageUndecoded, nullptr);
+    loader.SetImageLoader(&KeepImageBytes, &kept);
     loader.SetFsCallbacks({&GuardedExists, &GuardedExpand, &GuardedRead, &RefuseWrite, &guard});
     tinygltf::Model parsed;
     std::string err, warn;
@@ -548,7 +647,8 @@ std::shared_ptr<const GltfModel> ReadGltf(const fs::path& root, const fs::path& 
         Throw("meshes[" + std::to_string(m) + "]", "material " + std::to_string(mesh.material) + " does not exist");
       }
     }
-    ReadMaterials(parsed, images, *model);
+    ReadImages(parsed, images, kept, *model);
+    ReadMaterials(parsed, *model);
     ReadNodes(parsed, *model);
   } catch (const Fail& fail) {
     throw LevelError(model->name, fail.path, fail.message);

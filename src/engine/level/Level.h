@@ -70,7 +70,23 @@
 // forward, so x is mirrored (x -> -x in positions and normals, rotations
 // mirrored to match) and each triangle's winding is reversed, which keeps
 // front faces in front. Texture v runs bottom to top here (v -> 1 - v).
-// Images are not decoded: the base-colour texture is kept as a path.
+// Images are decoded when the level is read (see >>textures).
+//
+// >>textures
+//
+// A material's "texture" and a glTF material's base-colour texture are PNG
+// files (or, inside a model, PNG bytes), decoded when the level is read, so
+// that `validate` and a run that draws nothing find a bad one. Each image is
+// decoded once per level, however many materials use it, into a readable
+// Texture2D for each sampling it is used with; a graphics device uploads it
+// when it first draws it. A file of more than LevelLimits::kMaxImageBytes,
+// or an image over platform::ImageLimits::ForDevice() (the device's texture
+// size a side, 64 megapixels), is refused. A texture of a level material is
+// sampled linearly with mipmaps and repeats; a glTF texture as its sampler
+// says (no sampler, or a filter left out: linear with mipmaps).
+// A missing, unreadable, corrupt or oversized image is a fault at the
+// material's path (or the model asset's, naming the model's material), with
+// the image file ('models/a.glb images[0]' for one inside a model).
 //
 // Errors: a bad level gives one LevelError naming the file, the object path
 // ("Model/Wheel/components[1] (Spinner).speed") and what is wrong, and the
@@ -115,6 +131,8 @@ class LevelError : public std::runtime_error {
 struct LevelLimits {
   static constexpr size_t kMaxLevelBytes = 16u << 20;
   static constexpr size_t kMaxModelBytes = 128u << 20;
+  /// An image file's bytes; its pixels are bounded by platform::ImageLimits::ForDevice().
+  static constexpr size_t kMaxImageBytes = 64u << 20;
   static constexpr int kMaxJsonDepth = 128;
   static constexpr size_t kMaxObjects = 100'000;
   static constexpr size_t kMaxComponentsPerObject = 256;
@@ -128,9 +146,6 @@ struct LevelLimits {
 struct LevelOptions {
   /// The folder asset paths are relative to; empty: derived from the level's path.
   std::string contentRoot;
-  /// Turns a material's texture path into a texture (set by the graphics
-  /// backend); without it the path is only recorded.
-  std::function<platform::Texture*(const std::string& path)> loadTexture;
 };
 
 /// What a level load put into the scene.
@@ -138,10 +153,12 @@ struct LoadedLevel {
   std::vector<platform::Ref<platform::SceneObject>> roots;
   /// Every object, component and asset by its id in the file.
   std::map<std::string, platform::Ref<platform::Object>, std::less<>> byId;
-  /// A texture a material names: the resolved path of a file inside the content folder.
+  /// A texture a material takes, and the file inside the content folder
+  /// that its image came from (for an image inside a model, the model's).
   struct TextureUse {
     platform::Ref<platform::Material> material;
     std::string property;
+    platform::Ref<platform::Texture2D> texture;
     std::string path;
   };
   std::vector<TextureUse> textures;

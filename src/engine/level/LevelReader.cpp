@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
+#include <span>
 #include <unordered_map>
 
 #include "engine/core/Access.h"
@@ -412,6 +413,10 @@ class Reader {
     ModelAsset asset;
     asset.model = Model(description["gltf"], path + ".gltf");
     asset.shader = description.contains("shader") ? ShaderNamed(description["shader"], path + ".shader") : DefaultShader(path);
+    // Every material's images now, so that a bad one is a fault of this asset.
+    for (size_t i = 0; i < asset.model->materials.size(); ++i) {
+      Guarded([&] { ModelImages(*asset.model, i, path); });
+    }
     _modelAssets[id] = asset;
   }
 
@@ -462,14 +467,93 @@ class Reader {
       MaterialPlan plan;
       plan.path = model->name + " materials[" + std::to_string(material) + "]";
       plan.shader = shader;
-      if (material >= 0) {
-        const auto& source = model->materials[static_cast<size_t>(material)];
-        plan.colors[std::string(platform::Material::kColor)] = source.baseColor;
-        plan.texture = source.texture.string();
-      }
+      if (material >= 0) FromModel(*model, static_cast<size_t>(material), plan);
       _plan.materials.push_back(std::move(plan));
     }
     return it->second;
+  }
+
+  // >>textures
+
+  struct ImageSource {
+    std::string key;   // the same for every use of one image
+    std::string name;  // for messages
+    fs::path file;     // the file to read, or the model file of embedded bytes
+    std::shared_ptr<const std::vector<uint8_t>> bytes;
+  };
+
+  // The plan's image of a source, decoded on its first use. A source that
+  // cannot be decoded is one fault, at its first user; `user` names a user
+  // inside a model, which the path cannot.
+  size_t ImageOf(const ImageSource& source, const std::string& path, const std::string& user) {
+    auto [it, fresh] = _images.emplace(source.key, std::nullopt);
+    if (!fresh) {
+      if (!it->second) throw Skip{};
+      return *it->second;
+    }
+    const std::string prefix = user.empty() ? "" : user + ": ";
+    try {
+      std::string read;
+      std::span<const uint8_t> bytes;
+      if (source.bytes) {
+        bytes = *source.bytes;
+      } else {
+        read = ReadBounded(source.file, LevelLimits::kMaxImageBytes);
+        bytes = std::span(reinterpret_cast<const uint8_t*>(read.data()), read.size());
+      }
+      auto pixels = std::make_shared<const platform::RgbaImage>(platform::DecodeImage(bytes));
+      it->second = _plan.images.size();
+      _plan.images.push_back({source.file.string(), std::move(pixels)});
+      return *it->second;
+    } catch (const ContentPathError& error) {
+      Fail(path, prefix + "the image " + Quoted(source.name) + " cannot be read: " + error.what());
+    } catch (const platform::ImageError& error) {
+      Fail(path, prefix + "the image " + Quoted(source.name) + " cannot be decoded: " + error.what());
+    }
+  }
+
+  // The plan's texture of an image and a sampling, one per pair.
+  size_t TextureFor(size_t image, const platform::TextureSampling& sampling) {
+    for (size_t i = 0; i < _plan.textures.size(); ++i) {
+      if (_plan.textures[i].image == image && _plan.textures[i].sampling == sampling) return i;
+    }
+    _plan.textures.push_back({image, sampling});
+    return _plan.textures.size() - 1;
+  }
+
+  static ImageSource SourceOf(const GltfModel& model, int image) {
+    const GltfModel::Image& source = model.images[static_cast<size_t>(image)];
+    if (source.bytes) {
+      const std::string name = model.name + " images[" + std::to_string(image) + "]";
+      return {"#" + name, name, source.file, source.bytes};
+    }
+    return {source.file.string(), "", source.file, nullptr};
+  }
+
+  // Decodes the images a model's material uses; faults go to `path` (its asset).
+  void ModelImages(const GltfModel& model, size_t material, const std::string& path) {
+    const GltfModel::Material& source = model.materials[material];
+    const std::string user = model.name + " materials[" + std::to_string(material) + "] (" + Excerpt(source.name) + ")";
+    for (const GltfModel::TextureRef* ref : {&source.baseColorTexture}) {
+      if (ref->image < 0) continue;
+      ImageSource image = SourceOf(model, ref->image);
+      if (image.name.empty()) image.name = ContentName(_root, image.file);
+      ImageOf(image, path, user);
+    }
+  }
+
+  // What a model's material gives a material plan; its images were decoded
+  // by ModelImages, and one that could not be is left out (its fault is reported).
+  void FromModel(const GltfModel& model, size_t index, MaterialPlan& plan) {
+    const GltfModel::Material& source = model.materials[index];
+    plan.colors[std::string(platform::Material::kColor)] = source.baseColor;
+    auto texture = [&](const GltfModel::TextureRef& ref, std::string_view property) {
+      if (ref.image < 0) return;
+      auto it = _images.find(SourceOf(model, ref.image).key);
+      if (it == _images.end() || !it->second) return;
+      plan.textures[std::string(property)] = TextureFor(*it->second, ref.sampling);
+    };
+    texture(source.baseColorTexture, platform::Material::kMainTexture);
   }
 
   void ReadMaterialAsset(const std::string& id, const json& description, const std::string& path) {
@@ -482,9 +566,8 @@ class Reader {
       const size_t material = FindIn(description.contains("material") ? description["material"] : json(0), path + ".material",
                                      model->materials.size(), [&](size_t i) { return model->materials[i].name; },
                                      "material", "materials");
-      const auto& source = model->materials[material];
-      plan.colors[std::string(platform::Material::kColor)] = source.baseColor;
-      plan.texture = source.texture.string();
+      ModelImages(*model, material, path);
+      FromModel(*model, material, plan);
       plan.shader = DefaultShader(path);
     } else if (description.contains("material")) {
       Fail(path + ".material", "\"material\" picks a material of a \"gltf\" model");
@@ -504,7 +587,12 @@ class Reader {
       const auto f = Floats(v, p, 2, 4, "an array of 2 to 4 numbers");
       plan.vectors[name] = {f[0], f[1], f.size() > 2 ? f[2] : 0.0f, f.size() > 3 ? f[3] : 0.0f};
     });
-    if (description.contains("texture")) plan.texture = ContentFile(description["texture"], path + ".texture").string();
+    if (description.contains("texture")) {
+      const std::string where = path + ".texture";
+      const fs::path file = ContentFile(description["texture"], where);
+      const size_t image = ImageOf({file.string(), ContentName(_root, file), file, nullptr}, where, "");
+      plan.textures[std::string(platform::Material::kMainTexture)] = TextureFor(image, {});
+    }
     _plan.ids[id] = {RefTarget::Kind::Material, nullptr, _plan.materials.size()};
     _plan.materials.push_back(std::move(plan));
   }
@@ -899,6 +987,8 @@ class Reader {
   std::map<std::string, std::string, std::less<>> _idPaths;
   std::vector<Pending> _pending;
   std::map<std::string, std::shared_ptr<const GltfModel>> _models;
+  // Decoded images by source key: their plan index, or none for one that failed.
+  std::map<std::string, std::optional<size_t>> _images;
   std::map<std::string, ModelAsset, std::less<>> _modelAssets;
   std::set<std::string, std::less<>> _modelIds;
   std::map<std::pair<const GltfModel*, size_t>, size_t> _modelMeshes;
