@@ -3,9 +3,11 @@
 // level author (or an attacker) can hand the loader, each with the words of
 // the fault it must give.
 
+#include <turbojpeg.h>
 #include <zlib.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -59,6 +61,26 @@ inline Bytes PngOf(uint32_t width, uint32_t height, uint8_t depth, uint8_t color
   return out;
 }
 
+/// JPEG bytes of an image (rows from the bottom, as RgbaImage holds them),
+/// without chroma subsampling so that flat colours come back close.
+inline Bytes JpegOf(const platform::RgbaImage& image, int quality = 95, bool progressive = false) {
+  std::vector<platform::Color32> rows(image.pixels.size());
+  const size_t w = static_cast<size_t>(image.width);
+  for (size_t y = 0; y < static_cast<size_t>(image.height); ++y) {
+    std::copy_n(image.pixels.begin() + static_cast<std::ptrdiff_t>((static_cast<size_t>(image.height) - 1 - y) * w), w,
+                rows.begin() + static_cast<std::ptrdiff_t>(y * w));
+  }
+  tjhandle handle = tjInitCompress();
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  tjCompress2(handle, reinterpret_cast<const unsigned char*>(rows.data()), image.width, 0, image.height, TJPF_RGBA,
+              &out, &size, TJSAMP_444, quality, progressive ? TJFLAG_PROGRESSIVE : 0);
+  Bytes bytes(out, out + size);
+  tjFree(out);
+  tjDestroy(handle);
+  return bytes;
+}
+
 struct BadImage {
   const char* name;
   Bytes bytes;
@@ -67,6 +89,15 @@ struct BadImage {
 };
 
 inline void PrintTo(const BadImage& bad, std::ostream* out) { *out << bad.name; }
+
+/// A JPEG cut off half way through its image data.
+inline Bytes CutJpeg() {
+  platform::RgbaImage image{64, 64, {}};
+  for (int i = 0; i < 64 * 64; ++i) image.pixels.push_back({static_cast<uint8_t>(i * 7), static_cast<uint8_t>(i), 90, 255});
+  Bytes bytes = JpegOf(image);
+  bytes.resize(bytes.size() / 2);
+  return bytes;
+}
 
 /// Each kind of image file the loader must refuse.
 inline std::vector<BadImage> BadImages() {
@@ -83,7 +114,10 @@ inline std::vector<BadImage> BadImages() {
       {"TwoToThe31Wide", PngOf(1u << 31, 1, 8, 6, Bytes(5, 0)), "width"},
       {"DecompressionBomb", bomb, "40000 x 40000, over the texture limit"},
       {"IndexedWithoutPalette", PngOf(4, 4, 8, 3, indexedRows), "PLTE"},
-      {"NotAnImage", Bytes{'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0}, "not a PNG"},
+      {"NotAnImage", Bytes{'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0}, "not a PNG or JPEG"},
+      {"CutJpeg", CutJpeg(), "JPEG decode"},
+      {"JpegOverTheLimit", JpegOf({20'000, 2, std::vector<platform::Color32>(40'000, {1, 2, 3, 255})}),
+       "20000 x 2, over the texture limit"},
   };
 }
 

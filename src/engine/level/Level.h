@@ -74,8 +74,8 @@
 //
 // >>textures
 //
-// A material's "texture" and a glTF material's base-colour texture are PNG
-// files (or, inside a model, PNG bytes), decoded when the level is read, so
+// A material's "texture" and a glTF material's textures are PNG or JPEG
+// files (or, inside a model, their bytes), decoded when the level is read, so
 // that `validate` and a run that draws nothing find a bad one. Each image is
 // decoded once per level, however many materials use it, into a readable
 // Texture2D for each sampling it is used with; a graphics device uploads it

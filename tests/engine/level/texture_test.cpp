@@ -164,4 +164,26 @@ TEST_F(LevelTextures, ABadImageUndoesTheWholeLoad) {
   EXPECT_EQ(faults[0].Path(), "assets.materials.again.texture");
 }
 
+TEST_F(LevelTextures, JpegImagesLoadLikePng) {
+  const platform::RgbaImage flat{8, 8, std::vector<Color32>(64, {200, 120, 40, 255})};
+  const auto jpeg = testing_support::JpegOf(flat);
+  std::ofstream(_root / "textures" / "photo.jpg", std::ios::binary)
+      .write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
+  testing_support::GltfFile model;
+  model.Add("textures", {{"source", model.EmbeddedImage(jpeg, "image/jpeg")}});
+  model.Add("materials", {{"name", "Photo"}, {"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 0}}}}}});
+  model.Save(_root / "models" / "photo.gltf");
+  const auto level = Load(R"({ "materials": { "file": { "shader": "Duoscope/Lit", "texture": "textures/photo.jpg" },
+                                              "inside": { "gltf": "models/photo.gltf" } } })");
+  for (const char* id : {"file", "inside"}) {
+    Texture2D* texture = TextureOf(level, id);
+    ASSERT_NE(texture, nullptr) << id;
+    ASSERT_EQ(texture->Width(), 8);
+    const Color32 c = texture->GetPixels32()[27];
+    EXPECT_NEAR(c.r, 200, 4) << id;
+    EXPECT_NEAR(c.g, 120, 4) << id;
+    EXPECT_NEAR(c.b, 40, 4) << id;
+  }
+}
+
 }  // namespace
