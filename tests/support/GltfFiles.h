@@ -36,6 +36,8 @@ class GltfFile {
 
   nlohmann::json doc;
   std::vector<uint8_t> bin;
+  /// Buffers after the first (which holds `bin`), written as they are.
+  std::vector<nlohmann::json> moreBuffers;
 
   /// Appends raw bytes to the buffer (aligned to 4) as a new buffer view.
   int View(const void* data, size_t size, nlohmann::json extra = nlohmann::json::object()) {
@@ -102,6 +104,7 @@ class GltfFile {
     if (withBuffer && !bin.empty()) {
       out["buffers"] = nlohmann::json::array(
           {{{"byteLength", bin.size()}, {"uri", "data:application/octet-stream;base64," + Base64(bin)}}});
+      for (const auto& buffer : moreBuffers) out["buffers"].push_back(buffer);
     }
     return out.dump();
   }
@@ -109,6 +112,7 @@ class GltfFile {
   std::string Glb() const {
     nlohmann::json out = doc;
     if (!bin.empty()) out["buffers"] = nlohmann::json::array({{{"byteLength", bin.size()}}});
+    for (const auto& buffer : moreBuffers) out["buffers"].push_back(buffer);
     std::string json = out.dump();
     json.resize((json.size() + 3) / 4 * 4, ' ');
     std::string data(bin.begin(), bin.end());

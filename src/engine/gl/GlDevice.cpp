@@ -21,7 +21,7 @@ using BlendMode = platform::Shader::BlendMode;
 
 GlDevice* gCurrent = nullptr;
 
-enum Attribute : GLuint { kPosition = 0, kNormal = 1, kTexCoord = 2, kTangent = 3, kColor = 4 };
+enum Attribute : GLuint { kPosition = 0, kNormal = 1, kTexCoord = 2, kTangent = 3, kColor = 4, kTexCoord1 = 5 };
 
 enum Builtin : int { kObjectToWorld, kMatrixVP, kNormalMatrix, kCameraPos, kLightDir, kLightColor, kAmbient, kTime };
 
@@ -193,6 +193,7 @@ GlDevice::GlDevice(GlContext& context, GlDeviceSettings settings) : _context(con
   glVertexAttrib4f(kTexCoord, 0, 0, 0, 1);
   glVertexAttrib4f(kTangent, 1, 0, 0, -1);
   glVertexAttrib4f(kColor, 1, 1, 1, 1);
+  glVertexAttrib4f(kTexCoord1, 0, 0, 0, 1);
 
   auto solid = [&](const char* name, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     const uint8_t pixel[4] = {r, g, b, a};
@@ -273,6 +274,7 @@ std::unique_ptr<GlProgram> GlDevice::Build(const std::string& path, BlendMode bl
   glBindAttribLocation(id, kTexCoord, "a_TexCoord");
   glBindAttribLocation(id, kTangent, "a_Tangent");
   glBindAttribLocation(id, kColor, "a_Color");
+  glBindAttribLocation(id, kTexCoord1, "a_TexCoord1");
   glBindFragDataLocation(id, 0, "o_Color");
   glLinkProgram(id);
   glDeleteShader(vertex);
@@ -368,15 +370,20 @@ GlDevice::GpuMesh& GlDevice::MeshOf(const platform::Mesh& mesh) {
   const bool normals = mesh.Normals().size() == count;
   const bool uv = mesh.Uv().size() == count;
   const bool tangents = mesh.Tangents().size() == count;
+  const bool colors = mesh.Colors().size() == count;
+  const bool uv2 = mesh.Uv2().size() == count;
   const size_t positionBytes = count * sizeof(platform::Vector3);
   const size_t normalBytes = normals ? count * sizeof(platform::Vector3) : 0;
   const size_t uvBytes = uv ? count * sizeof(platform::Vector2) : 0;
   const size_t tangentBytes = tangents ? count * sizeof(platform::Vector4) : 0;
+  const size_t colorBytes = colors ? count * sizeof(platform::Color) : 0;
+  const size_t uv2Bytes = uv2 ? count * sizeof(platform::Vector2) : 0;
 
   glBindVertexArray(gpu.vao);
   glBindBuffer(GL_ARRAY_BUFFER, gpu.buffer);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(positionBytes + normalBytes + uvBytes + tangentBytes), nullptr,
-               GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(positionBytes + normalBytes + uvBytes + tangentBytes + colorBytes + uv2Bytes),
+               nullptr, GL_STATIC_DRAW);
   size_t at = 0;
   auto section = [&](GLuint attribute, GLint size, const void* data, size_t bytes) {
     if (bytes == 0) {
@@ -392,7 +399,8 @@ GlDevice::GpuMesh& GlDevice::MeshOf(const platform::Mesh& mesh) {
   section(kNormal, 3, mesh.Normals().data(), normalBytes);
   section(kTexCoord, 2, mesh.Uv().data(), uvBytes);
   section(kTangent, 4, mesh.Tangents().data(), tangentBytes);
-  glDisableVertexAttribArray(kColor);
+  section(kColor, 4, mesh.Colors().data(), colorBytes);
+  section(kTexCoord1, 2, mesh.Uv2().data(), uv2Bytes);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indices);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.Triangles().size() * sizeof(int32_t)),
                mesh.Triangles().data(), GL_STATIC_DRAW);
@@ -703,8 +711,13 @@ void GlDevice::UseProgram(GlProgram& program, const platform::Material* material
 }
 
 void GlDevice::DrawMesh(const platform::Mesh& mesh, const platform::Material& material,
-                        const platform::Matrix4x4& objectToWorld, const DrawState& state) {
+                        const platform::Matrix4x4& objectToWorld, const DrawState& state, int subMesh) {
   if (mesh.Triangles().empty()) return;
+  const std::vector<platform::Mesh::SubMesh> runs = mesh.SubMeshes();
+  if (subMesh < 0 || static_cast<size_t>(subMesh) >= runs.size() || runs[static_cast<size_t>(subMesh)].indexCount == 0) {
+    return;
+  }
+  const platform::Mesh::SubMesh run = runs[static_cast<size_t>(subMesh)];
   GlProgram& program = ProgramFor(material.Shader());
   ApplyBlend(program.blend);
   // A mirroring transform turns the winding over.
@@ -712,7 +725,8 @@ void GlDevice::DrawMesh(const platform::Mesh& mesh, const platform::Material& ma
   UseProgram(program, &material, nullptr, objectToWorld, state);
   GpuMesh& gpu = MeshOf(mesh);
   glBindVertexArray(gpu.vao);
-  glDrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
+  glDrawElements(GL_TRIANGLES, run.indexCount, GL_UNSIGNED_INT,
+                 reinterpret_cast<const void*>(static_cast<size_t>(run.indexStart) * sizeof(uint32_t)));
   glBindVertexArray(_quadVao);
   glFrontFace(GL_CW);
 }

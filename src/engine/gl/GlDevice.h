@@ -18,7 +18,9 @@
 // ("_Color", "_MainTex", "_MainTex_ST" for its scale and offset) and the
 // engine's from u_* uniforms (u_ObjectToWorld, u_MatrixVP, u_NormalMatrix,
 // u_CameraPos, u_LightDir, u_LightColor, u_Ambient, u_Time). Vertex inputs:
-// a_Position, a_Normal, a_TexCoord, a_Tangent, a_Color.
+// a_Position, a_Normal, a_TexCoord, a_Tangent, a_Color, a_TexCoord1; an
+// attribute a mesh lacks reads a constant: normal (0, 0, -1), texture
+// coordinates (0, 0), tangent (1, 0, 0, -1), colour white.
 //
 // Lifetimes: one device at a time (platform::Graphics reaches it as
 // Current()); its context must be current for its whole life.
@@ -132,9 +134,9 @@ class GlDevice {
   /// Uploads a texture now (what Apply triggers).
   void Upload(const platform::Texture2D& texture);
 
-  /// Draws a mesh with a material's program, blending and values.
+  /// Draws one sub-mesh of a mesh with a material's program, blending and values.
   void DrawMesh(const platform::Mesh& mesh, const platform::Material& material,
-                const platform::Matrix4x4& objectToWorld, const DrawState& state);
+                const platform::Matrix4x4& objectToWorld, const DrawState& state, int subMesh = 0);
   /// Draws triangles (three vertices each) with `program`; values come from
   /// `material` when given, and "_MainTex" from `mainTexture` when given.
   void DrawTriangles(GlProgram& program, const platform::Material* material, const platform::Texture* mainTexture,

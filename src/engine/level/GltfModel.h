@@ -14,13 +14,26 @@
 namespace engine::level {
 
 struct GltfModel {
+  /// A primitive: its run of the mesh's triangles and its material (-1: none).
+  struct SubMesh {
+    int32_t indexStart = 0;
+    int32_t indexCount = 0;
+    int material = -1;
+  };
+  /// The triangle primitives of a glTF mesh, one after another.
   struct Mesh {
     std::string name;
     std::vector<platform::Vector3> vertices;
-    std::vector<platform::Vector3> normals;  // empty: recomputed
-    std::vector<platform::Vector2> uv;       // empty: none
+    std::vector<platform::Vector3> normals;   // empty: recomputed
+    std::vector<platform::Vector4> tangents;  // empty: made when a normal map needs them
+    std::vector<platform::Vector2> uv;        // empty: none
+    std::vector<platform::Vector2> uv2;       // TEXCOORD_1; empty: none
+    std::vector<platform::Color> colors;      // COLOR_0; empty: none
     std::vector<int32_t> triangles;
-    int material = -1;  // of its first primitive
+    std::vector<SubMesh> subMeshes;
+    // Set while reading: a primitive lacked the attribute.
+    bool normalsMissing = false;
+    bool tangentsMissing = false;
   };
   /// An image: a file beside the model, or bytes inside it (a buffer view or a data URI).
   struct Image {

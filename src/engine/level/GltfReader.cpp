@@ -8,12 +8,14 @@
 #include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "engine/level/CheckedJson.h"
 #include "engine/level/ContentFiles.h"
 #include "engine/level/Excerpt.h"
 #include "engine/level/GltfModel.h"
 #include "engine/level/Level.h"
+#include "platform/log.h"
 
 namespace engine::level {
 namespace fs = std::filesystem;
@@ -134,6 +136,30 @@ void CheckPlacements(const nlohmann::json& doc) {
   }
 }
 
+// The extensions a model can require of us; others it may only use, and they are ignored.
+constexpr const char* kSupportedExtensions[] = {"KHR_mesh_quantization"};
+
+void CheckExtensions(const nlohmann::json& doc) {
+  auto required = doc.find("extensionsRequired");
+  if (required == doc.end()) return;
+  if (!required->is_array()) Throw("extensionsRequired", "expected an array of names, got " + Describe(*required));
+  for (size_t i = 0; i < required->size(); ++i) {
+    const nlohmann::json& name = (*required)[i];
+    const std::string where = "extensionsRequired[" + std::to_string(i) + "]";
+    if (!name.is_string()) Throw(where, "expected an extension name, got " + Describe(name));
+    bool known = false;
+    std::string list;
+    for (const char* supported : kSupportedExtensions) {
+      known = known || name.get_ref<const std::string&>() == supported;
+      list += (list.empty() ? "" : ", ") + std::string(supported);
+    }
+    if (!known) {
+      Throw(where, "the model requires the extension " + Quoted(name.get_ref<const std::string&>()) +
+                       ", which this program does not support (it supports " + list + ")");
+    }
+  }
+}
+
 // An image in a buffer view must lie inside its buffer: the library hands
 // the view's bytes on without looking (a buffer's data is its byteLength).
 void CheckImageViews(const nlohmann::json& doc) {
@@ -179,6 +205,7 @@ std::vector<fs::path> CheckJson(std::string_view text, const fs::path& root, con
     Throw(fault.where, fault.message);
   }
   if (!doc.is_object()) Throw("", "not valid glTF JSON");
+  CheckExtensions(doc);
   CheckPlacements(doc);
   CheckImageViews(doc);
   return CheckUris(doc, root, folder);
@@ -257,7 +284,8 @@ size_t ComponentCount(int type) {
   }
 }
 
-// A checked view of an accessor's elements.
+// A checked view of an accessor's elements: into its buffer view, or into a
+// copy of its own when it has no view (zeros) or is sparse (values replaced).
 struct Elements {
   const unsigned char* data = nullptr;
   size_t count = 0;
@@ -265,7 +293,11 @@ struct Elements {
   int componentType = 0;
   size_t components = 0;
   bool normalized = false;
+  std::shared_ptr<std::vector<unsigned char>> owned;
 
+  bool IsFloat() const { return componentType == TINYGLTF_COMPONENT_TYPE_FLOAT; }
+
+  // Normalised integers map to [0, 1] or [-1, 1], as glTF defines them.
   double Read(size_t element, size_t component) const {
     const unsigned char* at = data + element * stride + component * ComponentSize(componentType);
     auto get = [&](auto tag) {
@@ -283,19 +315,47 @@ struct Elements {
         const double v = get(uint16_t{});
         return normalized ? v / 65535.0 : v;
       }
+      case TINYGLTF_COMPONENT_TYPE_BYTE: {
+        const double v = get(int8_t{});
+        return normalized ? std::max(v / 127.0, -1.0) : v;
+      }
+      case TINYGLTF_COMPONENT_TYPE_SHORT: {
+        const double v = get(int16_t{});
+        return normalized ? std::max(v / 32767.0, -1.0) : v;
+      }
       case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: return get(uint32_t{});
-      case TINYGLTF_COMPONENT_TYPE_BYTE: return get(int8_t{});
-      case TINYGLTF_COMPONENT_TYPE_SHORT: return get(int16_t{});
       default: return get(int32_t{});
     }
   }
 };
 
+// `count` elements of `elementSize` bytes, `stride` apart, from `offset` into
+// a buffer view: checked against the view and the view against its buffer.
+const unsigned char* ViewBytes(const tinygltf::Model& model, int viewIndex, size_t offset, size_t count,
+                               size_t elementSize, size_t& stride, const std::string& where, const std::string& name) {
+  if (viewIndex < 0 || static_cast<size_t>(viewIndex) >= model.bufferViews.size()) {
+    Throw(where, name + ": buffer view " + std::to_string(viewIndex) + " does not exist");
+  }
+  const tinygltf::BufferView& view = model.bufferViews[static_cast<size_t>(viewIndex)];
+  if (view.buffer < 0 || static_cast<size_t>(view.buffer) >= model.buffers.size()) {
+    Throw(where, name + ": its buffer view names no buffer");
+  }
+  const auto& buffer = model.buffers[static_cast<size_t>(view.buffer)].data;
+  if (view.byteOffset > buffer.size() || view.byteLength > buffer.size() - view.byteOffset) {
+    Throw(where, name + ": its buffer view runs past the end of its buffer");
+  }
+  if (stride == 0) stride = view.byteStride ? view.byteStride : elementSize;
+  if (stride < elementSize) Throw(where, name + ": the stride is smaller than an element");
+  // Counts are capped by the limits, so this cannot overflow.
+  const size_t span = offset + stride * (count - 1) + elementSize;
+  if (offset > view.byteLength || span > view.byteLength) Throw(where, name + " runs past the end of its buffer view");
+  return buffer.data() + view.byteOffset + offset;
+}
+
 Elements View(const tinygltf::Model& model, int index, const std::string& where) {
   const std::string name = "accessor " + std::to_string(index);
   if (index < 0 || static_cast<size_t>(index) >= model.accessors.size()) Throw(where, name + " does not exist");
   const tinygltf::Accessor& accessor = model.accessors[static_cast<size_t>(index)];
-  if (accessor.sparse.isSparse) Throw(where, name + " is sparse, which is not supported");
   Elements e;
   e.componentType = accessor.componentType;
   e.components = ComponentCount(accessor.type);
@@ -305,25 +365,49 @@ Elements View(const tinygltf::Model& model, int index, const std::string& where)
   if (elementSize == 0) Throw(where, name + " has an unsupported type");
   if (e.count > LevelLimits::kMaxIndicesPerMesh) Throw(where, name + " has more elements than the limit");
   if (e.count == 0) return e;
-  if (accessor.bufferView < 0 || static_cast<size_t>(accessor.bufferView) >= model.bufferViews.size()) {
-    Throw(where, name + " has no buffer view");
+  if (accessor.bufferView >= 0) {
+    e.data = ViewBytes(model, accessor.bufferView, accessor.byteOffset, e.count, elementSize, e.stride, where, name);
   }
-  const tinygltf::BufferView& view = model.bufferViews[static_cast<size_t>(accessor.bufferView)];
-  if (view.buffer < 0 || static_cast<size_t>(view.buffer) >= model.buffers.size()) {
-    Throw(where, name + ": its buffer view names no buffer");
+  if (accessor.bufferView >= 0 && !accessor.sparse.isSparse) return e;
+
+  // A copy of its own, tightly packed: zeros without a view.
+  e.owned = std::make_shared<std::vector<unsigned char>>(e.count * elementSize, 0);
+  if (e.data) {
+    for (size_t i = 0; i < e.count; ++i) std::memcpy(e.owned->data() + i * elementSize, e.data + i * e.stride, elementSize);
   }
-  const auto& buffer = model.buffers[static_cast<size_t>(view.buffer)].data;
-  if (view.byteOffset > buffer.size() || view.byteLength > buffer.size() - view.byteOffset) {
-    Throw(where, name + ": its buffer view runs past the end of its buffer");
+  e.data = e.owned->data();
+  e.stride = elementSize;
+  if (!accessor.sparse.isSparse) return e;
+
+  const auto& sparse = accessor.sparse;
+  const std::string sparseName = name + " (sparse)";
+  if (sparse.count < 1 || static_cast<size_t>(sparse.count) > e.count) {
+    Throw(where, sparseName + ": " + std::to_string(sparse.count) + " values for " + std::to_string(e.count) + " elements");
   }
-  e.stride = view.byteStride ? view.byteStride : elementSize;
-  if (e.stride < elementSize) Throw(where, name + ": the stride is smaller than an element");
-  // count is capped above, so this cannot overflow.
-  const size_t span = accessor.byteOffset + e.stride * (e.count - 1) + elementSize;
-  if (accessor.byteOffset > view.byteLength || span > view.byteLength) {
-    Throw(where, name + " runs past the end of its buffer view");
+  const size_t count = static_cast<size_t>(sparse.count);
+  const size_t indexSize = ComponentSize(sparse.indices.componentType);
+  if (sparse.indices.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE &&
+      sparse.indices.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT &&
+      sparse.indices.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT) {
+    Throw(where, sparseName + ": its indices must be unsigned integers");
   }
-  e.data = buffer.data() + view.byteOffset + accessor.byteOffset;
+  if (sparse.indices.byteOffset < 0 || sparse.values.byteOffset < 0) Throw(where, sparseName + ": a negative byte offset");
+  size_t indexStride = indexSize;
+  size_t valueStride = elementSize;
+  Elements indices;
+  indices.componentType = sparse.indices.componentType;
+  indices.components = 1;
+  indices.stride = indexSize;
+  indices.data = ViewBytes(model, sparse.indices.bufferView, static_cast<size_t>(sparse.indices.byteOffset), count,
+                           indexSize, indexStride, where, sparseName + " indices");
+  const unsigned char* values = ViewBytes(model, sparse.values.bufferView, static_cast<size_t>(sparse.values.byteOffset),
+                                          count, elementSize, valueStride, where, sparseName + " values");
+  if (indexStride != indexSize || valueStride != elementSize) Throw(where, sparseName + ": its views must be tightly packed");
+  for (size_t i = 0; i < count; ++i) {
+    const auto at = static_cast<size_t>(indices.Read(i, 0));
+    if (at >= e.count) Throw(where, sparseName + ": index " + std::to_string(at) + " has no element");
+    std::memcpy(e.owned->data() + at * elementSize, values + i * elementSize, elementSize);
+  }
   return e;
 }
 
@@ -334,47 +418,94 @@ float Finite(double v, const std::string& where) {
   return static_cast<float>(v);
 }
 
-void ReadPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& primitive, GltfModel::Mesh& mesh,
-                   const std::string& where) {
-  if (primitive.mode != TINYGLTF_MODE_TRIANGLES) Throw(where, "only triangle lists are supported");
+// An attribute of the primitive, one element per vertex, of `components`
+// (or any of `alsoComponents`); float, or integers (KHR_mesh_quantization).
+std::optional<Elements> Attribute(const tinygltf::Model& model, const tinygltf::Primitive& primitive, const char* key,
+                                  size_t vertices, std::initializer_list<size_t> components, bool integers,
+                                  const std::string& where) {
+  auto it = primitive.attributes.find(key);
+  if (it == primitive.attributes.end()) return std::nullopt;
+  const std::string at = where + "." + key;
+  Elements e = View(model, it->second, at);
+  bool shaped = false;
+  for (size_t c : components) shaped = shaped || e.components == c;
+  const bool typed = e.IsFloat() || (integers && e.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT &&
+                                     e.componentType != TINYGLTF_COMPONENT_TYPE_INT);
+  if (!shaped || !typed) Throw(at, "has the wrong type for " + std::string(key));
+  if (e.count != vertices) Throw(at, "must have one element per vertex");
+  return e;
+}
+
+// A primitive's vertices, appended to the mesh, and its triangles as a new
+// sub-mesh. Points and lines draw nothing here: false, with a warning.
+bool ReadPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& primitive, GltfModel::Mesh& mesh,
+                   const std::string& where, const std::string& file) {
+  const int mode = primitive.mode;
+  if (mode >= TINYGLTF_MODE_POINTS && mode <= TINYGLTF_MODE_LINE_STRIP) {
+    platform::Log::Info(file + ": " + where + ": " + (mode == TINYGLTF_MODE_POINTS ? "points" : "lines") +
+                        " are not drawn: the primitive is left out");
+    return false;
+  }
+  if (mode != TINYGLTF_MODE_TRIANGLES && mode != TINYGLTF_MODE_TRIANGLE_STRIP && mode != TINYGLTF_MODE_TRIANGLE_FAN) {
+    Throw(where, "the primitive mode " + std::to_string(mode) + " is not a glTF mode");
+  }
   auto position = primitive.attributes.find("POSITION");
   if (position == primitive.attributes.end()) Throw(where, "has no POSITION attribute");
   const Elements positions = View(model, position->second, where + ".POSITION");
-  if (positions.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT || positions.components != 3) {
-    Throw(where + ".POSITION", "must be float 3-vectors");
+  if (positions.components != 3 || positions.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT ||
+      positions.componentType == TINYGLTF_COMPONENT_TYPE_INT) {
+    Throw(where + ".POSITION", "must be 3-vectors of floats or (quantized) 8- or 16-bit integers");
   }
   const size_t base = mesh.vertices.size();
-  if (positions.count > LevelLimits::kMaxVerticesPerMesh - base) Throw(where, "has more vertices than the limit");
-  for (size_t i = 0; i < positions.count; ++i) {
+  const size_t count = positions.count;
+  if (count > LevelLimits::kMaxVerticesPerMesh - base) Throw(where, "has more vertices than the limit");
+  const auto normals = Attribute(model, primitive, "NORMAL", count, {3}, true, where);
+  const auto tangents = Attribute(model, primitive, "TANGENT", count, {4}, true, where);
+  const auto uv0 = Attribute(model, primitive, "TEXCOORD_0", count, {2}, true, where);
+  const auto uv1 = Attribute(model, primitive, "TEXCOORD_1", count, {2}, true, where);
+  const auto colors = Attribute(model, primitive, "COLOR_0", count, {3, 4}, true, where);
+
+  // Each attribute the primitive has, filled in for the vertices of earlier
+  // primitives that lacked it; what none had stays empty.
+  auto pad = [&](auto& list, auto fill, bool has) {
+    if (has || !list.empty()) list.resize(base, fill);
+  };
+  pad(mesh.normals, Vector3{}, normals.has_value());
+  pad(mesh.tangents, platform::Vector4{1, 0, 0, 1}, tangents.has_value());
+  pad(mesh.uv, Vector2{}, uv0.has_value());
+  pad(mesh.uv2, Vector2{}, uv1.has_value());
+  pad(mesh.colors, platform::Color::White(), colors.has_value());
+  if (!normals) mesh.normalsMissing = true;
+  if (!tangents) mesh.tangentsMissing = true;
+  for (size_t i = 0; i < count; ++i) {
     mesh.vertices.push_back({-Finite(positions.Read(i, 0), where), Finite(positions.Read(i, 1), where),
                              Finite(positions.Read(i, 2), where)});
-  }
-
-  auto normal = primitive.attributes.find("NORMAL");
-  if (normal != primitive.attributes.end()) {
-    const Elements normals = View(model, normal->second, where + ".NORMAL");
-    if (normals.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT || normals.components != 3 ||
-        normals.count != positions.count) {
-      Throw(where + ".NORMAL", "must be float 3-vectors, one per vertex");
+    if (normals) {
+      mesh.normals.push_back({-Finite(normals->Read(i, 0), where), Finite(normals->Read(i, 1), where),
+                              Finite(normals->Read(i, 2), where)});
+    } else if (!mesh.normals.empty()) {
+      mesh.normals.push_back({});
     }
-    mesh.normals.resize(base);
-    for (size_t i = 0; i < normals.count; ++i) {
-      mesh.normals.push_back(
-          {-Finite(normals.Read(i, 0), where), Finite(normals.Read(i, 1), where), Finite(normals.Read(i, 2), where)});
+    // Mirrored like a normal; the bitangent sign turns with the mirror (see Level.h).
+    if (tangents) {
+      mesh.tangents.push_back({-Finite(tangents->Read(i, 0), where), Finite(tangents->Read(i, 1), where),
+                               Finite(tangents->Read(i, 2), where), tangents->Read(i, 3) < 0 ? 1.0f : -1.0f});
+    } else if (!mesh.tangents.empty()) {
+      mesh.tangents.push_back({1, 0, 0, 1});
     }
-  }
-  auto texcoord = primitive.attributes.find("TEXCOORD_0");
-  if (texcoord != primitive.attributes.end()) {
-    const Elements uvs = View(model, texcoord->second, where + ".TEXCOORD_0");
-    const bool usable = uvs.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT ||
-                        (uvs.normalized && (uvs.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE ||
-                                            uvs.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT));
-    if (!usable || uvs.components != 2 || uvs.count != positions.count) {
-      Throw(where + ".TEXCOORD_0", "must be 2-vectors (float or normalised), one per vertex");
+    for (auto [set, list] : {std::pair{&uv0, &mesh.uv}, std::pair{&uv1, &mesh.uv2}}) {
+      if (*set) {
+        list->push_back({Finite((*set)->Read(i, 0), where), 1.0f - Finite((*set)->Read(i, 1), where)});
+      } else if (!list->empty()) {
+        list->push_back({});
+      }
     }
-    mesh.uv.resize(base);
-    for (size_t i = 0; i < uvs.count; ++i) {
-      mesh.uv.push_back({Finite(uvs.Read(i, 0), where), 1.0f - Finite(uvs.Read(i, 1), where)});
+    if (colors) {
+      mesh.colors.push_back({Finite(colors->Read(i, 0), where), Finite(colors->Read(i, 1), where),
+                             Finite(colors->Read(i, 2), where),
+                             colors->components == 4 ? Finite(colors->Read(i, 3), where) : 1.0f});
+    } else if (!mesh.colors.empty()) {
+      mesh.colors.push_back(platform::Color::White());
     }
   }
 
@@ -389,21 +520,40 @@ void ReadPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& prim
     indices.reserve(list.count);
     for (size_t i = 0; i < list.count; ++i) {
       const auto index = static_cast<size_t>(list.Read(i, 0));
-      if (index >= positions.count) Throw(where + ".indices", "index " + std::to_string(index) + " has no vertex");
+      if (index >= count) Throw(where + ".indices", "index " + std::to_string(index) + " has no vertex");
       indices.push_back(index);
     }
   } else {
-    for (size_t i = 0; i < positions.count; ++i) indices.push_back(i);
+    for (size_t i = 0; i < count; ++i) indices.push_back(i);
   }
-  if (indices.size() % 3 != 0) Throw(where, "the index count is not a multiple of three");
-  if (indices.size() > LevelLimits::kMaxIndicesPerMesh - mesh.triangles.size()) {
+  // Strips and fans become lists, each triangle wound as glTF defines it.
+  std::vector<size_t> list;
+  if (mode == TINYGLTF_MODE_TRIANGLES) {
+    if (indices.size() % 3 != 0) Throw(where, "the index count is not a multiple of three");
+    list = std::move(indices);
+  } else {
+    for (size_t i = 0; i + 2 < indices.size(); ++i) {
+      if (mode == TINYGLTF_MODE_TRIANGLE_STRIP) {
+        const bool odd = i % 2 == 1;
+        list.insert(list.end(), {indices[i], indices[odd ? i + 2 : i + 1], indices[odd ? i + 1 : i + 2]});
+      } else {
+        list.insert(list.end(), {indices[i + 1], indices[i + 2], indices[0]});
+      }
+    }
+  }
+  if (list.size() > LevelLimits::kMaxIndicesPerMesh - mesh.triangles.size()) {
     Throw(where, "has more indices than the limit");
   }
-  // The mirror turns every triangle over; swapping two corners turns it back.
-  for (size_t i = 0; i < indices.size(); i += 3) {
-    for (size_t corner : {i, i + 2, i + 1}) mesh.triangles.push_back(static_cast<int32_t>(base + indices[corner]));
+  if (primitive.material >= 0 && static_cast<size_t>(primitive.material) >= model.materials.size()) {
+    Throw(where, "material " + std::to_string(primitive.material) + " does not exist");
   }
-  if (mesh.material < 0) mesh.material = primitive.material;
+  mesh.subMeshes.push_back({static_cast<int32_t>(mesh.triangles.size()), static_cast<int32_t>(list.size()),
+                            primitive.material});
+  // The mirror turns every triangle over; swapping two corners turns it back.
+  for (size_t i = 0; i < list.size(); i += 3) {
+    for (size_t corner : {i, i + 2, i + 1}) mesh.triangles.push_back(static_cast<int32_t>(base + list[corner]));
+  }
+  return true;
 }
 
 // Converts a column-major glTF matrix to our axes (M A M with M = diag(-1, 1, 1))
@@ -638,14 +788,16 @@ std::shared_ptr<const GltfModel> ReadGltf(const fs::path& root, const fs::path& 
       const auto& primitives = parsed.meshes[m].primitives;
       for (size_t p = 0; p < primitives.size(); ++p) {
         ReadPrimitive(parsed, primitives[p], mesh,
-                      "meshes[" + std::to_string(m) + "].primitives[" + std::to_string(p) + "]");
+                      "meshes[" + std::to_string(m) + "].primitives[" + std::to_string(p) + "]", model->name);
       }
-      // A primitive without normals leaves them all to be recomputed.
-      if (mesh.normals.size() != mesh.vertices.size()) mesh.normals.clear();
-      if (mesh.uv.size() != mesh.vertices.size()) mesh.uv.resize(mesh.uv.empty() ? 0 : mesh.vertices.size());
-      if (mesh.material >= 0 && static_cast<size_t>(mesh.material) >= parsed.materials.size()) {
-        Throw("meshes[" + std::to_string(m) + "]", "material " + std::to_string(mesh.material) + " does not exist");
-      }
+      // A primitive without normals leaves them all to be recomputed, and
+      // one without tangents all to be made where a normal map needs them.
+      if (mesh.normalsMissing) mesh.normals.clear();
+      if (mesh.tangentsMissing) mesh.tangents.clear();
+      const size_t vertices = mesh.vertices.size();
+      if (!mesh.uv.empty()) mesh.uv.resize(vertices);
+      if (!mesh.uv2.empty()) mesh.uv2.resize(vertices);
+      if (!mesh.colors.empty()) mesh.colors.resize(vertices, platform::Color::White());
     }
     ReadImages(parsed, images, kept, *model);
     ReadMaterials(parsed, *model);

@@ -133,7 +133,15 @@ class Builder {
     _meshes.emplace_back(&mesh);  // destroyed with the rest if a setter below throws
     mesh.SetVertices(source.vertices);
     mesh.SetTriangles(source.triangles);
+    if (source.subMeshes.size() > 1) {
+      std::vector<platform::Mesh::SubMesh> runs;
+      for (const GltfModel::SubMesh& run : source.subMeshes) runs.push_back({run.indexStart, run.indexCount});
+      mesh.SetSubMeshes(std::move(runs));
+    }
     if (!source.uv.empty()) mesh.SetUv(source.uv);
+    if (!source.uv2.empty()) mesh.SetUv2(source.uv2);
+    if (!source.colors.empty()) mesh.SetColors(source.colors);
+    if (!source.tangents.empty()) mesh.SetTangents(source.tangents);
     if (source.normals.empty()) {
       mesh.RecalculateNormals();
     } else {

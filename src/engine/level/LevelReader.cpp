@@ -767,12 +767,29 @@ class Reader {
     plan->scale = node.scale;
     if (node.mesh >= 0) {
       const size_t mesh = ModelMesh(asset.model, static_cast<size_t>(node.mesh));
-      const int materialIndex = model.meshes[static_cast<size_t>(node.mesh)].material;
-      const size_t material = ModelMaterial(asset.model, materialIndex, asset.shader);
       plan->components.push_back(AssetHolder(platform::MeshFilter::StaticType(), "sharedMesh",
                                              {RefTarget::Kind::Mesh, nullptr, mesh}, plan->path));
-      plan->components.push_back(AssetHolder(platform::MeshRenderer::StaticType(), "sharedMaterial",
-                                             {RefTarget::Kind::Material, nullptr, material}, plan->path));
+      // One material per primitive.
+      const auto& subMeshes = model.meshes[static_cast<size_t>(node.mesh)].subMeshes;
+      std::vector<RefTarget> materials;
+      for (const GltfModel::SubMesh& subMesh : subMeshes) {
+        materials.push_back({RefTarget::Kind::Material, nullptr, ModelMaterial(asset.model, subMesh.material, asset.shader)});
+      }
+      if (materials.empty()) materials.push_back({RefTarget::Kind::Material, nullptr, ModelMaterial(asset.model, -1, asset.shader)});
+      if (materials.size() == 1) {
+        plan->components.push_back(
+            AssetHolder(platform::MeshRenderer::StaticType(), "sharedMaterial", materials[0], plan->path));
+      } else {
+        ComponentPlan renderer = AssetHolder(platform::MeshRenderer::StaticType(), "sharedMaterials", {}, plan->path);
+        PlanValue& list = renderer.members[0].value;
+        list.kind = PlanValue::Kind::List;
+        for (const RefTarget& target : materials) {
+          PlanValue& item = list.items.emplace_back();
+          item.kind = PlanValue::Kind::Ref;
+          item.ref = target;
+        }
+        plan->components.push_back(std::move(renderer));
+      }
     }
     for (int child : node.children) plan->children.push_back(NodePlan(asset, child, plan->path));
     return plan;
