@@ -719,16 +719,27 @@ void GlDevice::DrawMesh(const platform::Mesh& mesh, const platform::Material& ma
   }
   const platform::Mesh::SubMesh run = runs[static_cast<size_t>(subMesh)];
   GlProgram& program = ProgramFor(material.Shader());
-  ApplyBlend(program.blend);
+  ApplyBlend(material.GetFloat("_Transparent") > 0.5f ? BlendMode::AlphaBlend : program.blend);
+  const bool doubleSided = material.GetFloat("_DoubleSided") > 0.5f;
+  if (doubleSided) glDisable(GL_CULL_FACE);
   // A mirroring transform turns the winding over.
   glFrontFace(objectToWorld.Determinant() < 0.0f ? GL_CCW : GL_CW);
   UseProgram(program, &material, nullptr, objectToWorld, state);
   GpuMesh& gpu = MeshOf(mesh);
+  // A draw from an enabled array leaves that attribute's constant undefined
+  // (sprites and quads draw colours and coordinates so): set again what the mesh lacks.
+  const size_t count = mesh.Vertices().size();
+  if (mesh.Colors().size() != count) glVertexAttrib4f(kColor, 1, 1, 1, 1);
+  if (mesh.Uv().size() != count) glVertexAttrib4f(kTexCoord, 0, 0, 0, 1);
+  if (mesh.Uv2().size() != count) glVertexAttrib4f(kTexCoord1, 0, 0, 0, 1);
+  if (mesh.Normals().size() != count) glVertexAttrib4f(kNormal, 0, 0, -1, 0);
+  if (mesh.Tangents().size() != count) glVertexAttrib4f(kTangent, 1, 0, 0, -1);
   glBindVertexArray(gpu.vao);
   glDrawElements(GL_TRIANGLES, run.indexCount, GL_UNSIGNED_INT,
                  reinterpret_cast<const void*>(static_cast<size_t>(run.indexStart) * sizeof(uint32_t)));
   glBindVertexArray(_quadVao);
   glFrontFace(GL_CW);
+  if (doubleSided) glEnable(GL_CULL_FACE);
 }
 
 void GlDevice::DrawTriangles(GlProgram& program, const platform::Material* material,

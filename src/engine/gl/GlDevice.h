@@ -14,6 +14,8 @@
 // or FRAGMENT, after a #version line (GLSL 3.30 core; the files keep to what
 // GLSL ES 3.00 also accepts). A first line "// Blend: Opaque" (or AlphaBlend,
 // Additive) overrides the registry's blending for the device.
+// Two material floats are render state for any shader: "_Transparent" 1
+// blends the draw as AlphaBlend, "_DoubleSided" 1 draws back faces too.
 // Programs read material values from uniforms named as the properties
 // ("_Color", "_MainTex", "_MainTex_ST" for its scale and offset) and the
 // engine's from u_* uniforms (u_ObjectToWorld, u_MatrixVP, u_NormalMatrix,

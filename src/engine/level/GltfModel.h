@@ -19,6 +19,7 @@ struct GltfModel {
     int32_t indexStart = 0;
     int32_t indexCount = 0;
     int material = -1;
+    bool vertexColors = false;  // the primitive has COLOR_0
   };
   /// The triangle primitives of a glTF mesh, one after another.
   struct Mesh {
@@ -41,15 +42,30 @@ struct GltfModel {
     std::filesystem::path file;
     std::shared_ptr<const std::vector<uint8_t>> bytes;
   };
-  /// A material's use of a texture: its image and how it is sampled.
+  /// A material's use of a texture: its image, how it is sampled, the
+  /// texture-coordinate set (0 or 1) and, for the base colour, its
+  /// KHR_texture_transform in our coordinates: uv' = matrix * uv + offset.
   struct TextureRef {
     int image = -1;  // -1: none
     platform::TextureSampling sampling;
+    int texCoord = 0;
+    platform::Vector4 matrix{1.0f, 0.0f, 0.0f, 1.0f};  // rows (x, y) and (z, w)
+    platform::Vector2 offset;
   };
+  enum class AlphaMode { Opaque, Mask, Blend };
   struct Material {
     std::string name;
     platform::Color baseColor{1.0f, 1.0f, 1.0f, 1.0f};
     TextureRef baseColorTexture;
+    float metallic = 1.0f;
+    float roughness = 1.0f;
+    platform::Color emissive{0.0f, 0.0f, 0.0f, 1.0f};  // factor times KHR_materials_emissive_strength
+    TextureRef emissiveTexture;
+    TextureRef normalTexture;
+    float normalScale = 1.0f;
+    AlphaMode alphaMode = AlphaMode::Opaque;
+    float alphaCutoff = 0.5f;
+    bool doubleSided = false;
   };
   struct Node {
     std::string name;

@@ -3,6 +3,7 @@
 
 #include <tiny_gltf.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -137,7 +138,8 @@ void CheckPlacements(const nlohmann::json& doc) {
 }
 
 // The extensions a model can require of us; others it may only use, and they are ignored.
-constexpr const char* kSupportedExtensions[] = {"KHR_mesh_quantization"};
+constexpr const char* kSupportedExtensions[] = {"KHR_mesh_quantization", "KHR_texture_transform",
+                                               "KHR_materials_emissive_strength"};
 
 void CheckExtensions(const nlohmann::json& doc) {
   auto required = doc.find("extensionsRequired");
@@ -548,7 +550,7 @@ bool ReadPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& prim
     Throw(where, "material " + std::to_string(primitive.material) + " does not exist");
   }
   mesh.subMeshes.push_back({static_cast<int32_t>(mesh.triangles.size()), static_cast<int32_t>(list.size()),
-                            primitive.material});
+                            primitive.material, colors.has_value()});
   // The mirror turns every triangle over; swapping two corners turns it back.
   for (size_t i = 0; i < list.size(); i += 3) {
     for (size_t corner : {i, i + 2, i + 1}) mesh.triangles.push_back(static_cast<int32_t>(base + list[corner]));
@@ -701,7 +703,18 @@ platform::TextureSampling SamplingOf(const tinygltf::Sampler& sampler) {
   return sampling;
 }
 
-GltfModel::TextureRef TextureOf(const tinygltf::Model& model, int texture, const std::string& where) {
+double NumberIn(const tinygltf::Value& object, const char* key, size_t index, double fallback) {
+  if (!object.IsObject() || !object.Has(key)) return fallback;
+  const tinygltf::Value& v = object.Get(key);
+  if (v.IsArray()) {
+    if (index >= v.ArrayLen() || !v.Get(static_cast<int>(index)).IsNumber()) return fallback;
+    return v.Get(static_cast<int>(index)).GetNumberAsDouble();
+  }
+  return v.IsNumber() ? v.GetNumberAsDouble() : fallback;
+}
+
+GltfModel::TextureRef TextureOf(const tinygltf::Model& model, int texture, int texCoord,
+                                const tinygltf::ExtensionMap& extensions, const std::string& where) {
   GltfModel::TextureRef ref;
   if (texture < 0) return ref;
   if (static_cast<size_t>(texture) >= model.textures.size()) {
@@ -718,6 +731,24 @@ GltfModel::TextureRef TextureOf(const tinygltf::Model& model, int texture, const
     ref.sampling = SamplingOf(model.samplers[static_cast<size_t>(source.sampler)]);
   }
   ref.image = source.source;
+  ref.texCoord = texCoord;
+  auto transform = extensions.find("KHR_texture_transform");
+  if (transform != extensions.end()) {
+    const tinygltf::Value& t = transform->second;
+    ref.texCoord = static_cast<int>(NumberIn(t, "texCoord", 0, texCoord));
+    const double ox = NumberIn(t, "offset", 0, 0), oy = NumberIn(t, "offset", 1, 0);
+    const double sx = NumberIn(t, "scale", 0, 1), sy = NumberIn(t, "scale", 1, 1);
+    const double r = NumberIn(t, "rotation", 0, 0);
+    // In glTF's uv: uv' = offset + R * (scale * uv), R rows (cos, sin) and
+    // (-sin, cos). Ours has v' = 1 - v on both sides, which negates the
+    // off-diagonal terms and moves the offset.
+    const double a00 = std::cos(r) * sx, a01 = std::sin(r) * sy, a10 = -std::sin(r) * sx, a11 = std::cos(r) * sy;
+    ref.matrix = {Finite(a00, where), Finite(-a01, where), Finite(-a10, where), Finite(a11, where)};
+    ref.offset = {Finite(a01 + ox, where), Finite(1.0 - a11 - oy, where)};
+  }
+  if (ref.texCoord != 0 && ref.texCoord != 1) {
+    Throw(where, "texture coordinate set " + std::to_string(ref.texCoord) + " is not supported (0 or 1)");
+  }
   return ref;
 }
 
@@ -737,13 +768,90 @@ void ReadMaterials(const tinygltf::Model& model, GltfModel& out) {
     const std::string where = "materials[" + std::to_string(i) + "]";
     GltfModel::Material& material = out.materials.emplace_back();
     material.name = source.name.empty() ? "Material " + std::to_string(i) : source.name;
-    const auto& factor = source.pbrMetallicRoughness.baseColorFactor;
+    const auto& pbr = source.pbrMetallicRoughness;
+    const auto& factor = pbr.baseColorFactor;
     if (factor.size() == 4) {
       material.baseColor = {Finite(factor[0], where), Finite(factor[1], where), Finite(factor[2], where),
                             Finite(factor[3], where)};
     }
-    material.baseColorTexture =
-        TextureOf(model, source.pbrMetallicRoughness.baseColorTexture.index, where + ".baseColorTexture");
+    material.baseColorTexture = TextureOf(model, pbr.baseColorTexture.index, pbr.baseColorTexture.texCoord,
+                                          pbr.baseColorTexture.extensions, where + ".baseColorTexture");
+    material.metallic = std::clamp(Finite(pbr.metallicFactor, where), 0.0f, 1.0f);
+    material.roughness = std::clamp(Finite(pbr.roughnessFactor, where), 0.0f, 1.0f);
+    double strength = 1.0;
+    if (auto it = source.extensions.find("KHR_materials_emissive_strength"); it != source.extensions.end()) {
+      strength = NumberIn(it->second, "emissiveStrength", 0, 1.0);
+    }
+    if (source.emissiveFactor.size() == 3) {
+      material.emissive = {Finite(source.emissiveFactor[0] * strength, where),
+                           Finite(source.emissiveFactor[1] * strength, where),
+                           Finite(source.emissiveFactor[2] * strength, where), 1.0f};
+    }
+    // Transforms are honoured on the base colour only; the others keep their own set.
+    material.emissiveTexture = TextureOf(model, source.emissiveTexture.index, source.emissiveTexture.texCoord, {},
+                                         where + ".emissiveTexture");
+    material.normalTexture = TextureOf(model, source.normalTexture.index, source.normalTexture.texCoord, {},
+                                       where + ".normalTexture");
+    material.normalScale = Finite(source.normalTexture.scale, where);
+    if (source.alphaMode == "MASK") {
+      material.alphaMode = GltfModel::AlphaMode::Mask;
+    } else if (source.alphaMode == "BLEND") {
+      material.alphaMode = GltfModel::AlphaMode::Blend;
+    } else if (!source.alphaMode.empty() && source.alphaMode != "OPAQUE") {
+      Throw(where + ".alphaMode", "unknown alpha mode " + Quoted(source.alphaMode) + " (OPAQUE, MASK, BLEND)");
+    }
+    material.alphaCutoff = Finite(source.alphaCutoff, where);
+    material.doubleSided = source.doubleSided;
+  }
+}
+
+// Tangents along +u, for the meshes whose normal maps need them and whose
+// file gave none (area-weighted per vertex, as the normals are).
+void MakeTangents(GltfModel& model) {
+  for (GltfModel::Mesh& mesh : model.meshes) {
+    if (!mesh.tangents.empty() || mesh.vertices.empty()) continue;
+    int set = -1;
+    for (const GltfModel::SubMesh& run : mesh.subMeshes) {
+      if (run.material >= 0 && model.materials[static_cast<size_t>(run.material)].normalTexture.image >= 0) {
+        set = model.materials[static_cast<size_t>(run.material)].normalTexture.texCoord;
+      }
+    }
+    const std::vector<Vector2>& uv = set == 1 ? mesh.uv2 : mesh.uv;
+    if (set < 0 || uv.size() != mesh.vertices.size()) continue;
+    std::vector<Vector3> normals = mesh.normals;
+    if (normals.empty()) {
+      platform::Mesh scratch;
+      scratch.SetVertices(mesh.vertices);
+      scratch.SetTriangles(mesh.triangles);
+      scratch.RecalculateNormals();
+      normals = scratch.Normals();
+    }
+    std::vector<Vector3> tangents(mesh.vertices.size()), bitangents(mesh.vertices.size());
+    for (size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
+      const auto a = static_cast<size_t>(mesh.triangles[t]), b = static_cast<size_t>(mesh.triangles[t + 1]),
+                 c = static_cast<size_t>(mesh.triangles[t + 2]);
+      const Vector3 e1 = mesh.vertices[b] - mesh.vertices[a], e2 = mesh.vertices[c] - mesh.vertices[a];
+      const Vector2 d1 = uv[b] - uv[a], d2 = uv[c] - uv[a];
+      const float det = d1.x * d2.y - d2.x * d1.y;
+      if (std::fabs(det) < 1e-12f) continue;
+      // Unnormalised directions of +u and +v, weighted by the triangle's area.
+      const float area = Vector3::Cross(e1, e2).Magnitude();
+      const Vector3 du = (e1 * d2.y - e2 * d1.y) * (area / det);
+      const Vector3 dv = (e2 * d1.x - e1 * d2.x) * (area / det);
+      for (size_t v : {a, b, c}) {
+        tangents[v] += du;
+        bitangents[v] += dv;
+      }
+    }
+    mesh.tangents.resize(mesh.vertices.size());
+    for (size_t v = 0; v < mesh.vertices.size(); ++v) {
+      const Vector3 n = normals[v];
+      Vector3 t = tangents[v] - n * Vector3::Dot(n, tangents[v]);
+      if (t.Magnitude() < 1e-12f) t = std::fabs(n.x) < 0.9f ? Vector3::Cross(n, {1, 0, 0}) : Vector3::Cross(n, {0, 1, 0});
+      t = t.Normalized();
+      const float w = Vector3::Dot(Vector3::Cross(n, t), bitangents[v]) < 0 ? -1.0f : 1.0f;
+      mesh.tangents[v] = {t.x, t.y, t.z, w};
+    }
   }
 }
 
@@ -801,6 +909,7 @@ std::shared_ptr<const GltfModel> ReadGltf(const fs::path& root, const fs::path& 
     }
     ReadImages(parsed, images, kept, *model);
     ReadMaterials(parsed, *model);
+    MakeTangents(*model);
     ReadNodes(parsed, *model);
   } catch (const Fail& fail) {
     throw LevelError(model->name, fail.path, fail.message);

@@ -96,6 +96,11 @@ class Builder {
       for (const auto& [name, value] : plan.floats) material.SetFloat(name, value);
       for (const auto& [name, value] : plan.colors) material.SetColor(name, value);
       for (const auto& [name, value] : plan.vectors) material.SetVector(name, value);
+      for (const auto& [name, value] : plan.scaleOffsets) {
+        material.SetTextureScale(name, {value.x, value.y});
+        material.SetTextureOffset(name, {value.z, value.w});
+      }
+      if (plan.renderQueue >= 0) material.SetRenderQueue(plan.renderQueue);
       for (const auto& [property, index] : plan.textures) {
         platform::Texture2D* texture = _textures[index].Get();
         material.SetTexture(property, texture);

@@ -98,6 +98,10 @@ struct MaterialPlan {
   std::map<std::string, platform::Vector4> vectors;
   /// Texture properties and the plan's textures they take.
   std::map<std::string, size_t> textures;
+  /// Texture properties' scale (x, y) and offset (z, w), where set.
+  std::map<std::string, platform::Vector4> scaleOffsets;
+  /// -1: the shader's.
+  int renderQueue = -1;
 };
 
 /// An image decoded while reading, once per file (or embedded image) however

@@ -461,13 +461,19 @@ class Reader {
     return it->second;
   }
 
-  size_t ModelMaterial(const std::shared_ptr<const GltfModel>& model, int material, platform::Shader* shader) {
-    auto [it, fresh] = _modelMaterials.emplace(std::make_tuple(model.get(), material, shader), _plan.materials.size());
+  size_t ModelMaterial(const std::shared_ptr<const GltfModel>& model, int material, platform::Shader* shader,
+                       bool vertexColors) {
+    auto [it, fresh] =
+        _modelMaterials.emplace(std::make_tuple(model.get(), material, shader, vertexColors), _plan.materials.size());
     if (fresh) {
       MaterialPlan plan;
       plan.path = model->name + " materials[" + std::to_string(material) + "]";
       plan.shader = shader;
-      if (material >= 0) FromModel(*model, static_cast<size_t>(material), plan);
+      if (material >= 0) {
+        FromModel(*model, static_cast<size_t>(material), plan, vertexColors);
+      } else if (vertexColors) {
+        plan.floats["_VertexColors"] = 1.0f;
+      }
       _plan.materials.push_back(std::move(plan));
     }
     return it->second;
@@ -534,7 +540,7 @@ class Reader {
   void ModelImages(const GltfModel& model, size_t material, const std::string& path) {
     const GltfModel::Material& source = model.materials[material];
     const std::string user = model.name + " materials[" + std::to_string(material) + "] (" + Excerpt(source.name) + ")";
-    for (const GltfModel::TextureRef* ref : {&source.baseColorTexture}) {
+    for (const GltfModel::TextureRef* ref : {&source.baseColorTexture, &source.emissiveTexture, &source.normalTexture}) {
       if (ref->image < 0) continue;
       ImageSource image = SourceOf(model, ref->image);
       if (image.name.empty()) image.name = ContentName(_root, image.file);
@@ -544,16 +550,36 @@ class Reader {
 
   // What a model's material gives a material plan; its images were decoded
   // by ModelImages, and one that could not be is left out (its fault is reported).
-  void FromModel(const GltfModel& model, size_t index, MaterialPlan& plan) {
+  void FromModel(const GltfModel& model, size_t index, MaterialPlan& plan, bool vertexColors = false) {
     const GltfModel::Material& source = model.materials[index];
-    plan.colors[std::string(platform::Material::kColor)] = source.baseColor;
     auto texture = [&](const GltfModel::TextureRef& ref, std::string_view property) {
-      if (ref.image < 0) return;
+      if (ref.image < 0) return false;
       auto it = _images.find(SourceOf(model, ref.image).key);
-      if (it == _images.end() || !it->second) return;
+      if (it == _images.end() || !it->second) return false;
       plan.textures[std::string(property)] = TextureFor(*it->second, ref.sampling);
+      plan.floats[std::string(property) + "Uv"] = static_cast<float>(ref.texCoord);
+      return true;
     };
-    texture(source.baseColorTexture, platform::Material::kMainTexture);
+    plan.colors[std::string(platform::Material::kColor)] = source.baseColor;
+    if (texture(source.baseColorTexture, platform::Material::kMainTexture)) {
+      const GltfModel::TextureRef& ref = source.baseColorTexture;
+      plan.vectors["_MainTex_Matrix"] = ref.matrix;
+      plan.scaleOffsets[std::string(platform::Material::kMainTexture)] = {1.0f, 1.0f, ref.offset.x, ref.offset.y};
+    }
+    // Our highlight's sharpness stands for smoothness, the opposite of roughness.
+    plan.floats["_Glossiness"] = 1.0f - source.roughness;
+    plan.floats["_Metallic"] = source.metallic;
+    plan.colors["_EmissionColor"] = source.emissive;
+    texture(source.emissiveTexture, "_EmissionMap");
+    if (texture(source.normalTexture, "_BumpMap")) plan.floats["_BumpScale"] = source.normalScale;
+    if (source.alphaMode != GltfModel::AlphaMode::Blend) plan.floats["_AlphaMode"] = 1.0f;
+    if (source.alphaMode == GltfModel::AlphaMode::Mask) plan.floats["_Cutoff"] = source.alphaCutoff;
+    if (source.alphaMode == GltfModel::AlphaMode::Blend) {
+      plan.floats["_Transparent"] = 1.0f;
+      plan.renderQueue = platform::Shader::kTransparentQueue;
+    }
+    if (source.doubleSided) plan.floats["_DoubleSided"] = 1.0f;
+    if (vertexColors) plan.floats["_VertexColors"] = 1.0f;
   }
 
   void ReadMaterialAsset(const std::string& id, const json& description, const std::string& path) {
@@ -773,9 +799,12 @@ class Reader {
       const auto& subMeshes = model.meshes[static_cast<size_t>(node.mesh)].subMeshes;
       std::vector<RefTarget> materials;
       for (const GltfModel::SubMesh& subMesh : subMeshes) {
-        materials.push_back({RefTarget::Kind::Material, nullptr, ModelMaterial(asset.model, subMesh.material, asset.shader)});
+        materials.push_back({RefTarget::Kind::Material, nullptr,
+                             ModelMaterial(asset.model, subMesh.material, asset.shader, subMesh.vertexColors)});
       }
-      if (materials.empty()) materials.push_back({RefTarget::Kind::Material, nullptr, ModelMaterial(asset.model, -1, asset.shader)});
+      if (materials.empty()) {
+        materials.push_back({RefTarget::Kind::Material, nullptr, ModelMaterial(asset.model, -1, asset.shader, false)});
+      }
       if (materials.size() == 1) {
         plan->components.push_back(
             AssetHolder(platform::MeshRenderer::StaticType(), "sharedMaterial", materials[0], plan->path));
@@ -1009,7 +1038,7 @@ class Reader {
   std::map<std::string, ModelAsset, std::less<>> _modelAssets;
   std::set<std::string, std::less<>> _modelIds;
   std::map<std::pair<const GltfModel*, size_t>, size_t> _modelMeshes;
-  std::map<std::tuple<const GltfModel*, int, platform::Shader*>, size_t> _modelMaterials;
+  std::map<std::tuple<const GltfModel*, int, platform::Shader*, bool>, size_t> _modelMaterials;
   std::unordered_map<const ObjectPlan*, ChildNames> _childNames;
   size_t _objectCount = 0;
 };

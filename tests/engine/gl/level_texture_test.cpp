@@ -113,4 +113,141 @@ TEST_F(LevelTexturesDrawn, TheSamplersFiltersAndWrapsAreHonoured) {
   }
 }
 
+// >>glTF materials through the lit shader: one quad per case, one pixel looked at.
+
+struct MaterialCase {
+  const char* name;
+  nlohmann::json material;  // the glTF material; its texture (if any) is texture 0, the red-green label
+  float u;                  // where to look on the quad
+  Color32 expected;
+  bool facingAway = false;  // the quad turned to face away from the camera
+  bool greenVertices = false;
+  bool twoPrimitives = false;  // the quad's two triangles, the second with material 1 (green)
+};
+
+void PrintTo(const MaterialCase& c, std::ostream* out) { *out << c.name; }
+
+class GltfMaterialsDrawn : public LevelTexturesDrawn, public testing::WithParamInterface<MaterialCase> {};
+
+const std::vector<MaterialCase>& MaterialCases() {
+  auto m = [](const char* text) { return nlohmann::json::parse(text); };
+  static const std::vector<MaterialCase> cases = {
+      {"FactorTimesTexture", m(R"({"pbrMetallicRoughness": {"baseColorTexture": {"index": 0}, "baseColorFactor": [0.5, 1, 1, 1]}})"),
+       0.2f, {110, 30, 30, 255}},
+      {"TextureTransformOffset",
+       m(R"({"pbrMetallicRoughness": {"baseColorTexture": {"index": 0,
+             "extensions": {"KHR_texture_transform": {"offset": [0.5, 0]}}}}})"),
+       0.2f, kGreen},
+      // A quarter turn: u' = v, so the label's halves run along v; the middle row reads u' = 0.5 + 0.25.
+      {"TextureTransformRotation",
+       m(R"({"pbrMetallicRoughness": {"baseColorTexture": {"index": 0,
+             "extensions": {"KHR_texture_transform": {"rotation": 1.5707963, "offset": [0.25, 0]}}}}})"),
+       0.2f, kGreen},
+      {"VertexColours", m("{}"), 0.5f, {0, 255, 0, 255}, false, true},
+      {"MaskBelowTheCutoff", m(R"({"alphaMode": "MASK", "pbrMetallicRoughness": {"baseColorFactor": [1, 1, 1, 0.3]}})"), 0.5f,
+       {0, 0, 255, 255}},
+      {"MaskAboveTheCutoff", m(R"({"alphaMode": "MASK", "pbrMetallicRoughness": {"baseColorFactor": [1, 1, 1, 0.7]}})"), 0.5f,
+       {255, 255, 255, 255}},
+      {"Blend", m(R"({"alphaMode": "BLEND", "pbrMetallicRoughness": {"baseColorFactor": [1, 0, 0, 0.5]}})"), 0.5f,
+       {128, 0, 128, 255}},
+      {"OpaqueIgnoresAlpha", m(R"({"pbrMetallicRoughness": {"baseColorFactor": [1, 0, 0, 0.2]}})"), 0.5f, {255, 0, 0, 255}},
+      {"BackFaceCulled", m("{}"), 0.5f, {0, 0, 255, 255}, true},
+      {"DoubleSided", m(R"({"doubleSided": true})"), 0.5f, {255, 255, 255, 255}, true},
+      {"Emissive", m(R"({"emissiveFactor": [0, 1, 0], "pbrMetallicRoughness": {"baseColorFactor": [0, 0, 0, 1]}})"), 0.5f,
+       {0, 255, 0, 255}},
+      {"EmissiveStrength",
+       m(R"({"emissiveFactor": [0, 0.25, 0], "extensions": {"KHR_materials_emissive_strength": {"emissiveStrength": 2}},
+             "pbrMetallicRoughness": {"baseColorFactor": [0, 0, 0, 1]}})"),
+       0.5f, {0, 128, 0, 255}},
+      // The quad's triangles as two primitives: material 0 (red) and material 1 (green).
+      {"EachPrimitiveItsMaterial", m(R"({"pbrMetallicRoughness": {"baseColorFactor": [1, 0, 0, 1]}})"), 0.85f,
+       {255, 0, 0, 255}, false, false, true},
+      {"EachPrimitiveItsMaterialOther", m(R"({"pbrMetallicRoughness": {"baseColorFactor": [1, 0, 0, 1]}})"), 0.15f,
+       {0, 255, 0, 255}, false, false, true},
+  };
+  return cases;
+}
+
+TEST_P(GltfMaterialsDrawn, AsAuthored) {
+  const MaterialCase& c = GetParam();
+  testing_support::GltfFile model;
+  testing_support::QuadData quad;
+  platform::RgbaImage label{8, 1, {}};
+  for (int i = 0; i < 8; ++i) label.pixels.push_back(i < 4 ? kRed : kGreen);
+  model.Add("textures", {{"source", model.EmbeddedImage(platform::Png::Encode(label))}});
+  model.Add("materials", c.material);
+  model.Add("materials", {{"pbrMetallicRoughness", {{"baseColorFactor", {0, 1, 0, 1}}}}});
+  nlohmann::json attributes = {{"POSITION", model.Floats(quad.positions, "VEC3", 3)},
+                               {"TEXCOORD_0", model.Floats(quad.uvs, "VEC2", 2)}};
+  if (c.greenVertices) {
+    std::vector<float> green{0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0};
+    attributes["COLOR_0"] = model.Floats(green, "VEC3", 3);
+  }
+  std::vector<nlohmann::json> primitives;
+  if (c.twoPrimitives) {
+    primitives.push_back({{"attributes", attributes}, {"indices", model.Indices(std::vector<uint16_t>{0, 2, 1})}, {"material", 0}});
+    primitives.push_back({{"attributes", attributes}, {"indices", model.Indices(std::vector<uint16_t>{0, 3, 2})}, {"material", 1}});
+  } else {
+    primitives.push_back({{"attributes", attributes}, {"indices", model.Indices(quad.indices)}, {"material", 0}});
+  }
+  nlohmann::json node = nlohmann::json::object();
+  if (c.facingAway) node["rotation"] = {0, 1, 0, 0};  // half a turn about y
+  model.MeshNode("Quad", primitives, node);
+  model.Save(root / "models" / "quad.glb");
+  LoadQuad();
+  Frames();
+  // Turned about y, u runs the other way across the screen.
+  const Color32 seen = AtU(Screen(), c.facingAway ? 1.0f - c.u : c.u);
+  EXPECT_TRUE(Near(seen, c.expected, 6)) << Text(seen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GltfMaterialsDrawn, testing::ValuesIn(MaterialCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The normal map tilts the quad's normal toward +u or away from it, under a
+// light that comes from the +u side: brighter, darker; and the tangents the
+// file gives light it as the ones made from its texture coordinates do.
+TEST_F(LevelTexturesDrawn, ANormalMapTiltsTheLightingWithGivenOrMadeTangents) {
+  platform::SceneObject& sun = platform::SceneObject::Create("Sun");
+  // Travelling toward +z and +x: from the camera's side and from +u (our -x).
+  sun.GetTransform().SetRotation(platform::Quaternion::LookRotation(Vector3{1, 0, 1}.Normalized()));
+  sun.AddComponent<platform::Light>();
+  auto brightness = [&](Color32 normal, bool givenTangents) {
+    testing_support::GltfFile model;
+    testing_support::QuadData quad;
+    model.Add("textures", {{"source", model.EmbeddedImage(platform::Png::Encode({1, 1, {normal}}))}});
+    model.Add("materials", {{"normalTexture", {{"index", 0}}}, {"pbrMetallicRoughness", {{"baseColorFactor", {0.4, 0.4, 0.4, 1}}}}});
+    nlohmann::json attributes = {{"POSITION", model.Floats(quad.positions, "VEC3", 3)},
+                                 {"NORMAL", model.Floats(quad.normals, "VEC3", 3)},
+                                 {"TEXCOORD_0", model.Floats(quad.uvs, "VEC2", 2)}};
+    // glTF's +u is its +x; image up is +y = cross(normal, tangent) * w with w = -1 here.
+    if (givenTangents) attributes["TANGENT"] = model.Floats({1, 0, 0, -1, 1, 0, 0, -1, 1, 0, 0, -1, 1, 0, 0, -1}, "VEC4", 4);
+    model.MeshNode("Quad", {{{"attributes", attributes}, {"indices", model.Indices(quad.indices)}, {"material", 0}}});
+    model.Save(root / "models" / "quad.glb");
+    const auto level = LoadQuad();
+    Frames();
+    const Color32 seen = AtU(Screen(), 0.5f);
+    for (const auto& object : level.roots) platform::Destroy(object.Get());
+    Frames();
+    return static_cast<int>(seen.r);
+  };
+  const Color32 flat{128, 128, 255, 255}, towardU{218, 128, 218, 255}, awayFromU{38, 128, 218, 255};
+  // Up and down the image: v's tangent, which the light does not favour.
+  const Color32 up{128, 218, 218, 255}, down{128, 38, 218, 255};
+  for (bool given : {false, true}) {
+    SCOPED_TRACE(given ? "tangents given" : "tangents made");
+    const int level = brightness(flat, given);
+    EXPECT_GT(brightness(towardU, given), level + 20);
+    EXPECT_LT(brightness(awayFromU, given), level - 20);
+    EXPECT_NEAR(brightness(up, given), brightness(down, given), 3);
+  }
+  EXPECT_NEAR(brightness(towardU, true), brightness(towardU, false), 3);
+  // From above, the image's up (its top row is at the quad's top) leans into the light.
+  sun.GetTransform().SetRotation(platform::Quaternion::LookRotation(Vector3{0, -1, 1}.Normalized()));
+  for (bool given : {false, true}) {
+    SCOPED_TRACE(given ? "tangents given, light from above" : "tangents made, light from above");
+    EXPECT_GT(brightness(up, given), brightness(down, given) + 40);
+  }
+}
+
 }  // namespace

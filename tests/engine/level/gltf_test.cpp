@@ -459,4 +459,34 @@ TEST_F(GltfGeometry, ABinaryFileMayHoldBuffersAsDataUris) {
   EXPECT_EQ(MeshOf(level).TriangleCount(), 2);
 }
 
+TEST_F(GltfGeometry, MaterialsOutsideWhatWeDrawAreFaultsNamingThem) {
+  struct Case {
+    const char* material;
+    const char* path;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"({"alphaMode": "SOMETIMES"})", "materials[0].alphaMode", "unknown alpha mode 'SOMETIMES'"},
+      {R"({"pbrMetallicRoughness": {"baseColorTexture": {"index": 0, "texCoord": 2}}})", "materials[0].baseColorTexture",
+       "texture coordinate set 2 is not supported"},
+      {R"({"emissiveTexture": {"index": 3}})", "materials[0].emissiveTexture", "texture 3 does not exist"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.material);
+    GltfFile file;
+    file.Add("images", {{"uri", "../textures/checker.png"}});
+    file.Add("textures", {{"source", 0}});
+    file.Add("materials", json::parse(c.material));
+    file.Save(_root / "models" / "bad.gltf");
+    fs::create_directories(_root / "textures");
+    fs::copy_file(kData + "/textures/checker.png", _root / "textures" / "checker.png", fs::copy_options::overwrite_existing);
+    const auto faults = engine::ValidateLevelText(R"({ "format": 1, "assets": { "models": { "m": { "gltf": "models/bad.gltf" } } } })",
+                                                  (_root / "bad.level.json").string());
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0].File(), "models/bad.gltf");
+    EXPECT_EQ(faults[0].Path(), c.path);
+    EXPECT_NE(faults[0].Message().find(c.message), std::string::npos) << faults[0].what();
+  }
+}
+
 }  // namespace
