@@ -113,6 +113,42 @@ TEST_F(LevelTexturesDrawn, TheSamplersFiltersAndWrapsAreHonoured) {
   }
 }
 
+TEST_F(LevelTexturesDrawn, MinifiedTexturesReadTheirMipmapsWhereTheSamplerSaysSo) {
+  // A checker of 4 x 4 texel squares, far off: each screen pixel spans two squares.
+  platform::RgbaImage checker{64, 64, {}};
+  for (int i = 0; i < 64 * 64; ++i) {
+    checker.pixels.push_back(((i % 64) / 4 + (i / 64) / 4) % 2 ? Color32{255, 255, 255, 255} : Color32{0, 0, 0, 255});
+  }
+  // How far the quad's middle pixels stray from grey, on average.
+  auto strayFromGrey = [&](int minFilter) {
+    testing_support::GltfFile model;
+    testing_support::QuadData quad;
+    const int image = model.EmbeddedImage(platform::Png::Encode(checker));
+    model.Add("textures", {{"source", image}, {"sampler", model.Add("samplers", {{"minFilter", minFilter}})}});
+    model.Add("materials", {{"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 0}}}}}});
+    model.MeshNode("Quad", {{{"attributes", {{"POSITION", model.Floats(quad.positions, "VEC3", 3)},
+                                             {"TEXCOORD_0", model.Floats(quad.uvs, "VEC2", 2)}}},
+                             {"indices", model.Indices(quad.indices)}, {"material", 0}}});
+    model.Save(root / "models" / "quad.glb");
+    const auto level = LoadQuad();
+    level.roots[0]->GetTransform().SetPosition({0, 0, 6});
+    Frames();
+    const platform::RgbaImage screen = Screen();
+    const Vector3 middle = camera->WorldToScreenPoint({0, 0, 6});
+    int stray = 0, count = 0;
+    for (int dy = -2; dy <= 2; ++dy) {
+      for (int dx = -2; dx <= 2; ++dx, ++count) {
+        stray += std::abs(At(screen, static_cast<int>(middle.x) + dx, static_cast<int>(middle.y) + dy).r - 128);
+      }
+    }
+    for (const auto& object : level.roots) platform::Destroy(object.Get());
+    return stray / count;
+  };
+  EXPECT_LT(strayFromGrey(9987), 30) << "linear between mipmaps: their average";
+  EXPECT_LT(strayFromGrey(9985), 30) << "the nearest mipmap, linear in it";
+  EXPECT_GT(strayFromGrey(9729), 60) << "no mipmaps: single squares alias";
+}
+
 // >>glTF materials through the lit shader: one quad per case, one pixel looked at.
 
 struct MaterialCase {
