@@ -161,6 +161,9 @@ struct MaterialCase {
   bool twoPrimitives = false;  // the quad's two triangles, the second with material 1 (green)
 };
 
+// A second texture-coordinate set, half a texture along u from the first.
+const std::vector<float> kShiftedUvs{0.5f, 1, 1.5f, 1, 1.5f, 0, 0.5f, 0};
+
 void PrintTo(const MaterialCase& c, std::ostream* out) { *out << c.name; }
 
 class GltfMaterialsDrawn : public LevelTexturesDrawn, public testing::WithParamInterface<MaterialCase> {};
@@ -178,6 +181,12 @@ const std::vector<MaterialCase>& MaterialCases() {
       {"TextureTransformRotation",
        m(R"({"pbrMetallicRoughness": {"baseColorTexture": {"index": 0,
              "extensions": {"KHR_texture_transform": {"rotation": 1.5707963, "offset": [0.25, 0]}}}}})"),
+       0.2f, kGreen},
+      {"SecondTextureCoordinates", m(R"({"pbrMetallicRoughness": {"baseColorTexture": {"index": 0, "texCoord": 1}}})"),
+       0.2f, kGreen},
+      {"SecondSetByTheTransform",
+       m(R"({"pbrMetallicRoughness": {"baseColorTexture": {"index": 0,
+             "extensions": {"KHR_texture_transform": {"texCoord": 1}}}}})"),
        0.2f, kGreen},
       {"VertexColours", m("{}"), 0.5f, {0, 255, 0, 255}, false, true},
       {"MaskBelowTheCutoff", m(R"({"alphaMode": "MASK", "pbrMetallicRoughness": {"baseColorFactor": [1, 1, 1, 0.3]}})"), 0.5f,
@@ -214,7 +223,8 @@ TEST_P(GltfMaterialsDrawn, AsAuthored) {
   model.Add("materials", c.material);
   model.Add("materials", {{"pbrMetallicRoughness", {{"baseColorFactor", {0, 1, 0, 1}}}}});
   nlohmann::json attributes = {{"POSITION", model.Floats(quad.positions, "VEC3", 3)},
-                               {"TEXCOORD_0", model.Floats(quad.uvs, "VEC2", 2)}};
+                               {"TEXCOORD_0", model.Floats(quad.uvs, "VEC2", 2)},
+                               {"TEXCOORD_1", model.Floats(kShiftedUvs, "VEC2", 2)}};
   if (c.greenVertices) {
     std::vector<float> green{0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0};
     attributes["COLOR_0"] = model.Floats(green, "VEC3", 3);

@@ -459,6 +459,42 @@ TEST_F(GltfGeometry, ABinaryFileMayHoldBuffersAsDataUris) {
   EXPECT_EQ(MeshOf(level).TriangleCount(), 2);
 }
 
+TEST_F(GltfGeometry, BadSparseAccessorsAndAttributesAreFaultsNamingThem) {
+  struct Case {
+    const char* name;
+    std::vector<uint16_t> sparseIndices;
+    const char* attribute;  // what the sparse accessor is
+    int components;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"an index past the elements", {7}, "POSITION", 3, "accessor 1 (sparse): index 7 has no element"},
+      {"more values than elements", {0, 1, 2, 3, 0}, "POSITION", 3, "5 values for 4 elements"},
+      {"a normal of two numbers", {0}, "NORMAL", 2, "has the wrong type for NORMAL"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GltfFile file;
+    const int positions = file.Floats(kSquare, "VEC3", 3);
+    const size_t count = c.sparseIndices.size();
+    const int sparse = file.Accessor(
+        -1, testing_support::kFloat, 4, c.components == 3 ? "VEC3" : "VEC2",
+        {{"sparse", {{"count", count},
+                     {"indices", {{"bufferView", file.View(c.sparseIndices)}, {"componentType", 5123}}},
+                     {"values", {{"bufferView", file.View(std::vector<float>(count * static_cast<size_t>(c.components), 0.5f))}}}}}});
+    json attributes = {{"POSITION", std::string(c.attribute) == "POSITION" ? sparse : positions}};
+    if (std::string(c.attribute) != "POSITION") attributes[c.attribute] = sparse;
+    file.MeshNode("Square", {{{"attributes", attributes}}});
+    file.Save(_root / "models" / "bad.glb");
+    const auto faults = engine::ValidateLevelText(R"({ "format": 1, "assets": { "models": { "m": { "gltf": "models/bad.glb" } } } })",
+                                                  (_root / "bad.level.json").string());
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0].File(), "models/bad.glb");
+    EXPECT_EQ(faults[0].Path().rfind("meshes[0].primitives[0]", 0), 0u) << faults[0].what();
+    EXPECT_NE(faults[0].Message().find(c.message), std::string::npos) << faults[0].what();
+  }
+}
+
 TEST_F(GltfGeometry, MaterialsOutsideWhatWeDrawAreFaultsNamingThem) {
   struct Case {
     const char* material;
