@@ -420,18 +420,17 @@ float Finite(double v, const std::string& where) {
   return static_cast<float>(v);
 }
 
-// An attribute of the primitive, one element per vertex, of `components`
-// (or any of `alsoComponents`); float, or integers (KHR_mesh_quantization).
+// An attribute of the primitive, one element per vertex, of one of
+// `components`; floats, or 8- or 16-bit integers (KHR_mesh_quantization).
 std::optional<Elements> Attribute(const tinygltf::Model& model, const tinygltf::Primitive& primitive, const char* key,
-                                  size_t vertices, std::initializer_list<size_t> components, bool integers,
-                                  const std::string& where) {
+                                  size_t vertices, std::initializer_list<size_t> components, const std::string& where) {
   auto it = primitive.attributes.find(key);
   if (it == primitive.attributes.end()) return std::nullopt;
   const std::string at = where + "." + key;
   Elements e = View(model, it->second, at);
   bool shaped = false;
   for (size_t c : components) shaped = shaped || e.components == c;
-  const bool typed = e.IsFloat() || (integers && e.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT &&
+  const bool typed = e.IsFloat() || (e.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT &&
                                      e.componentType != TINYGLTF_COMPONENT_TYPE_INT);
   if (!shaped || !typed) Throw(at, "has the wrong type for " + std::string(key));
   if (e.count != vertices) Throw(at, "must have one element per vertex");
@@ -461,11 +460,11 @@ bool ReadPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& prim
   const size_t base = mesh.vertices.size();
   const size_t count = positions.count;
   if (count > LevelLimits::kMaxVerticesPerMesh - base) Throw(where, "has more vertices than the limit");
-  const auto normals = Attribute(model, primitive, "NORMAL", count, {3}, true, where);
-  const auto tangents = Attribute(model, primitive, "TANGENT", count, {4}, true, where);
-  const auto uv0 = Attribute(model, primitive, "TEXCOORD_0", count, {2}, true, where);
-  const auto uv1 = Attribute(model, primitive, "TEXCOORD_1", count, {2}, true, where);
-  const auto colors = Attribute(model, primitive, "COLOR_0", count, {3, 4}, true, where);
+  const auto normals = Attribute(model, primitive, "NORMAL", count, {3}, where);
+  const auto tangents = Attribute(model, primitive, "TANGENT", count, {4}, where);
+  const auto uv0 = Attribute(model, primitive, "TEXCOORD_0", count, {2}, where);
+  const auto uv1 = Attribute(model, primitive, "TEXCOORD_1", count, {2}, where);
+  const auto colors = Attribute(model, primitive, "COLOR_0", count, {3, 4}, where);
 
   // Each attribute the primitive has, filled in for the vertices of earlier
   // primitives that lacked it; what none had stays empty.

@@ -495,6 +495,21 @@ TEST_F(GltfGeometry, BadSparseAccessorsAndAttributesAreFaultsNamingThem) {
   }
 }
 
+TEST_F(GltfGeometry, AnImageWhoseViewRunsPastItsBufferIsAFaultNotARead) {
+  // The glTF library would hand on the view's bytes past the buffer's end.
+  GltfFile file;
+  const int image = file.EmbeddedImage(std::vector<uint8_t>(64, 0x89));
+  file.doc["bufferViews"][file.doc["images"][image]["bufferView"].get<int>()]["byteLength"] = 1 << 20;
+  file.Add("textures", {{"source", image}});
+  file.Add("materials", {{"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 0}}}}}});
+  file.Save(_root / "models" / "bad.glb");
+  const auto faults = engine::ValidateLevelText(R"({ "format": 1, "assets": { "models": { "m": { "gltf": "models/bad.glb" } } } })",
+                                                (_root / "bad.level.json").string());
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_EQ(faults[0].Path(), "images[0].bufferView");
+  EXPECT_NE(faults[0].Message().find("runs past the end of its buffer"), std::string::npos) << faults[0].what();
+}
+
 TEST_F(GltfGeometry, MaterialsOutsideWhatWeDrawAreFaultsNamingThem) {
   struct Case {
     const char* material;
