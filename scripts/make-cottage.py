@@ -110,24 +110,24 @@ def planks(base):
 
 
 def stones():
+    """Cobbles in offset rows, rounded at their corners, each its own grey."""
     noise = Noise(11)
-    cells = [(noise.next() * 32, noise.next() * 32, 0.7 + 0.3 * noise.next()) for _ in range(14)]
+    shades = [0.75 + 0.25 * noise.next() for _ in range(32)]
 
     def pixel(x, y):
-        best, second, shade = 1e9, 1e9, 1.0
-        for cx, cy, s in cells:
-            for ox in (-32, 0, 32):
-                for oy in (-32, 0, 32):
-                    d = (x - cx - ox) ** 2 + (y - cy - oy) ** 2
-                    if d < best:
-                        best, second, shade = d, best, s
-                    elif d < second:
-                        second = d
-        if math.sqrt(second) - math.sqrt(best) < 1.2:
-            return (90, 88, 84, 255)
-        return (150 * shade, 146 * shade, 138 * shade, 255)
+        row = y // 8
+        shift = 5 if row % 2 else 0
+        u = (x + shift) % 10
+        v = y % 8
+        column = ((x + shift) // 10) % 4
+        cu = min(u, 9 - u)
+        cv = min(v, 7 - v)
+        if cu == 0 or cv == 0 or (cu + cv < 3):
+            return (85, 82, 78, 255)
+        s = shades[(row * 4 + column) % 32] * (0.92 + 0.08 * noise.next())
+        return (150 * s, 146 * s, 138 * s, 255)
 
-    return png(32, 32, pixel)
+    return png(40, 32, pixel)
 
 
 def grass():
