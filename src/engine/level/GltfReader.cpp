@@ -300,7 +300,9 @@ struct Elements {
   bool IsFloat() const { return componentType == TINYGLTF_COMPONENT_TYPE_FLOAT; }
 
   // Normalised integers map to [0, 1] or [-1, 1], as glTF defines them.
+  // Without data (no view, nothing sparse) every element is zero.
   double Read(size_t element, size_t component) const {
+    if (!data) return 0.0;
     const unsigned char* at = data + element * stride + component * ComponentSize(componentType);
     auto get = [&](auto tag) {
       decltype(tag) v;
@@ -354,7 +356,13 @@ const unsigned char* ViewBytes(const tinygltf::Model& model, int viewIndex, size
   return buffer.data() + view.byteOffset + offset;
 }
 
-Elements View(const tinygltf::Model& model, int index, const std::string& where) {
+// Bytes that accessors copied out of their views (sparse ones), so that a
+// small file cannot make an accessor of millions of elements again and again.
+struct Expansion {
+  size_t bytes = 0;
+};
+
+Elements View(const tinygltf::Model& model, int index, const std::string& where, Expansion& expansion) {
   const std::string name = "accessor " + std::to_string(index);
   if (index < 0 || static_cast<size_t>(index) >= model.accessors.size()) Throw(where, name + " does not exist");
   const tinygltf::Accessor& accessor = model.accessors[static_cast<size_t>(index)];
@@ -370,9 +378,14 @@ Elements View(const tinygltf::Model& model, int index, const std::string& where)
   if (accessor.bufferView >= 0) {
     e.data = ViewBytes(model, accessor.bufferView, accessor.byteOffset, e.count, elementSize, e.stride, where, name);
   }
-  if (accessor.bufferView >= 0 && !accessor.sparse.isSparse) return e;
+  if (!accessor.sparse.isSparse) return e;
 
   // A copy of its own, tightly packed: zeros without a view.
+  if (e.count * elementSize > LevelLimits::kMaxModelBytes - expansion.bytes) {
+    Throw(where, name + ": its sparse elements take the model over " + std::to_string(LevelLimits::kMaxModelBytes) +
+                     " bytes");
+  }
+  expansion.bytes += e.count * elementSize;
   e.owned = std::make_shared<std::vector<unsigned char>>(e.count * elementSize, 0);
   if (e.data) {
     for (size_t i = 0; i < e.count; ++i) std::memcpy(e.owned->data() + i * elementSize, e.data + i * e.stride, elementSize);
@@ -423,11 +436,12 @@ float Finite(double v, const std::string& where) {
 // An attribute of the primitive, one element per vertex, of one of
 // `components`; floats, or 8- or 16-bit integers (KHR_mesh_quantization).
 std::optional<Elements> Attribute(const tinygltf::Model& model, const tinygltf::Primitive& primitive, const char* key,
-                                  size_t vertices, std::initializer_list<size_t> components, const std::string& where) {
+                                  size_t vertices, std::initializer_list<size_t> components, const std::string& where,
+                                  Expansion& expansion) {
   auto it = primitive.attributes.find(key);
   if (it == primitive.attributes.end()) return std::nullopt;
   const std::string at = where + "." + key;
-  Elements e = View(model, it->second, at);
+  Elements e = View(model, it->second, at, expansion);
   bool shaped = false;
   for (size_t c : components) shaped = shaped || e.components == c;
   const bool typed = e.IsFloat() || (e.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT &&
@@ -440,7 +454,7 @@ std::optional<Elements> Attribute(const tinygltf::Model& model, const tinygltf::
 // A primitive's vertices, appended to the mesh, and its triangles as a new
 // sub-mesh. Points and lines draw nothing here: false, with a warning.
 bool ReadPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& primitive, GltfModel::Mesh& mesh,
-                   const std::string& where, const std::string& file) {
+                   const std::string& where, const std::string& file, Expansion& expansion) {
   const int mode = primitive.mode;
   if (mode >= TINYGLTF_MODE_POINTS && mode <= TINYGLTF_MODE_LINE_STRIP) {
     platform::Log::Info(file + ": " + where + ": " + (mode == TINYGLTF_MODE_POINTS ? "points" : "lines") +
@@ -452,7 +466,7 @@ bool ReadPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& prim
   }
   auto position = primitive.attributes.find("POSITION");
   if (position == primitive.attributes.end()) Throw(where, "has no POSITION attribute");
-  const Elements positions = View(model, position->second, where + ".POSITION");
+  const Elements positions = View(model, position->second, where + ".POSITION", expansion);
   if (positions.components != 3 || positions.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT ||
       positions.componentType == TINYGLTF_COMPONENT_TYPE_INT) {
     Throw(where + ".POSITION", "must be 3-vectors of floats or (quantized) 8- or 16-bit integers");
@@ -460,11 +474,11 @@ bool ReadPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& prim
   const size_t base = mesh.vertices.size();
   const size_t count = positions.count;
   if (count > LevelLimits::kMaxVerticesPerMesh - base) Throw(where, "has more vertices than the limit");
-  const auto normals = Attribute(model, primitive, "NORMAL", count, {3}, where);
-  const auto tangents = Attribute(model, primitive, "TANGENT", count, {4}, where);
-  const auto uv0 = Attribute(model, primitive, "TEXCOORD_0", count, {2}, where);
-  const auto uv1 = Attribute(model, primitive, "TEXCOORD_1", count, {2}, where);
-  const auto colors = Attribute(model, primitive, "COLOR_0", count, {3, 4}, where);
+  const auto normals = Attribute(model, primitive, "NORMAL", count, {3}, where, expansion);
+  const auto tangents = Attribute(model, primitive, "TANGENT", count, {4}, where, expansion);
+  const auto uv0 = Attribute(model, primitive, "TEXCOORD_0", count, {2}, where, expansion);
+  const auto uv1 = Attribute(model, primitive, "TEXCOORD_1", count, {2}, where, expansion);
+  const auto colors = Attribute(model, primitive, "COLOR_0", count, {3, 4}, where, expansion);
 
   // Each attribute the primitive has, filled in for the vertices of earlier
   // primitives that lacked it; what none had stays empty.
@@ -512,7 +526,7 @@ bool ReadPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& prim
 
   std::vector<size_t> indices;
   if (primitive.indices >= 0) {
-    const Elements list = View(model, primitive.indices, where + ".indices");
+    const Elements list = View(model, primitive.indices, where + ".indices", expansion);
     if (list.components != 1 || (list.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE &&
                                  list.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT &&
                                  list.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT)) {
@@ -734,7 +748,14 @@ GltfModel::TextureRef TextureOf(const tinygltf::Model& model, int texture, int t
   auto transform = extensions.find("KHR_texture_transform");
   if (transform != extensions.end()) {
     const tinygltf::Value& t = transform->second;
-    ref.texCoord = static_cast<int>(NumberIn(t, "texCoord", 0, texCoord));
+    const double set = NumberIn(t, "texCoord", 0, texCoord);
+    if (set != 0 && set != 1) {
+      const bool whole = std::floor(set) == set && std::fabs(set) < 1e9;
+      Throw(where, "KHR_texture_transform asks for texture coordinate set " +
+                       (whole ? std::to_string(static_cast<int64_t>(set)) : std::string("that is no set")) +
+                       ", which is not supported (0 or 1)");
+    }
+    ref.texCoord = static_cast<int>(set);
     const double ox = NumberIn(t, "offset", 0, 0), oy = NumberIn(t, "offset", 1, 0);
     const double sx = NumberIn(t, "scale", 0, 1), sy = NumberIn(t, "scale", 1, 1);
     const double r = NumberIn(t, "rotation", 0, 0);
@@ -889,13 +910,15 @@ std::shared_ptr<const GltfModel> ReadGltf(const fs::path& root, const fs::path& 
     }
 
     if (parsed.meshes.size() > LevelLimits::kMaxAssetsPerKind) Throw("meshes", "more meshes than the limit");
+    Expansion expansion;
     for (size_t m = 0; m < parsed.meshes.size(); ++m) {
       GltfModel::Mesh& mesh = model->meshes.emplace_back();
       mesh.name = parsed.meshes[m].name.empty() ? "Mesh " + std::to_string(m) : parsed.meshes[m].name;
       const auto& primitives = parsed.meshes[m].primitives;
       for (size_t p = 0; p < primitives.size(); ++p) {
         ReadPrimitive(parsed, primitives[p], mesh,
-                      "meshes[" + std::to_string(m) + "].primitives[" + std::to_string(p) + "]", model->name);
+                      "meshes[" + std::to_string(m) + "].primitives[" + std::to_string(p) + "]", model->name,
+                      expansion);
       }
       // A primitive without normals leaves them all to be recomputed, and
       // one without tangents all to be made where a normal map needs them.

@@ -130,7 +130,8 @@
 // graphics device uploads it when it first draws it. A file of more than
 // LevelLimits::kMaxImageBytes, or an image over
 // platform::ImageLimits::ForDevice() (the device's texture size a side,
-// 64 megapixels), is refused. A texture of a level material is sampled
+// 64 megapixels), or one that takes the level's images over
+// LevelOptions::maxImagePixels in all, is refused. A texture of a level material is sampled
 // linearly with mipmaps and repeats; a glTF texture as its sampler says (no
 // sampler, or a filter left out: linear with mipmaps).
 //
@@ -191,6 +192,9 @@ struct LevelLimits {
   static constexpr size_t kMaxModelBytes = 128u << 20;
   /// An image file's bytes; its pixels are bounded by platform::ImageLimits::ForDevice().
   static constexpr size_t kMaxImageBytes = 64u << 20;
+  /// The pixels of all of a level's images together (a gigabyte decoded): a
+  /// hundred bytes of PNG can stand for sixteen million pixels.
+  static constexpr int64_t kMaxImagePixels = 256'000'000;
   static constexpr int kMaxJsonDepth = 128;
   static constexpr size_t kMaxObjects = 100'000;
   static constexpr size_t kMaxComponentsPerObject = 256;
@@ -204,6 +208,8 @@ struct LevelLimits {
 struct LevelOptions {
   /// The folder asset paths are relative to; empty: derived from the level's path.
   std::string contentRoot;
+  /// The pixels all of the level's images may hold together.
+  int64_t maxImagePixels = LevelLimits::kMaxImagePixels;
 };
 
 /// What a level load put into the scene.

@@ -145,7 +145,8 @@ struct LevelPlan {
 std::filesystem::path ContentRootFor(const std::string& levelFile, const LevelOptions& options);
 
 /// Reads level text into a plan; faults go to `faults` (the plan is then partial).
-void ReadLevelPlan(std::string_view text, const std::filesystem::path& contentRoot, LevelPlan& plan, Faults& faults);
+void ReadLevelPlan(std::string_view text, const std::filesystem::path& contentRoot, const LevelOptions& options,
+                   LevelPlan& plan, Faults& faults);
 
 /// The level paths a build file lists, resolved; throws LevelError.
 std::vector<std::string> ReadBuildFile(const std::string& path);

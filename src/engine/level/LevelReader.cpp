@@ -222,7 +222,8 @@ class ChildNames {
 
 class Reader {
  public:
-  Reader(fs::path root, LevelPlan& plan, Faults& faults) : _root(std::move(root)), _plan(plan), _faults(faults) {}
+  Reader(fs::path root, const LevelOptions& options, LevelPlan& plan, Faults& faults)
+      : _root(std::move(root)), _options(options), _plan(plan), _faults(faults) {}
 
   void Read(const json& doc) {
     if (!doc.is_object()) {
@@ -507,7 +508,20 @@ class Reader {
         read = ReadBounded(source.file, LevelLimits::kMaxImageBytes);
         bytes = std::span(reinterpret_cast<const uint8_t*>(read.data()), read.size());
       }
-      auto pixels = std::make_shared<const platform::RgbaImage>(platform::DecodeImage(bytes));
+      // The level's budget, as far as it is left, bounds this image's pixels from its header.
+      platform::ImageLimits limits = platform::ImageLimits::ForDevice();
+      const int64_t left = std::max<int64_t>(_options.maxImagePixels - _imagePixels, 0);
+      const bool budgeted = left < limits.maxPixels;
+      if (budgeted) limits.maxPixels = left;
+      std::shared_ptr<const platform::RgbaImage> pixels;
+      try {
+        pixels = std::make_shared<const platform::RgbaImage>(platform::DecodeImage(bytes, limits));
+      } catch (const platform::ImageError& error) {
+        if (!budgeted || std::string_view(error.what()).find("over the limit of") == std::string_view::npos) throw;
+        Fail(path, prefix + "the image " + Quoted(source.name) + " takes the level's images over " +
+                       std::to_string(_options.maxImagePixels) + " pixels in all");
+      }
+      _imagePixels += static_cast<int64_t>(pixels->width) * pixels->height;
       it->second = _plan.images.size();
       _plan.images.push_back({source.file.string(), std::move(pixels)});
       return *it->second;
@@ -1027,6 +1041,7 @@ class Reader {
   }
 
   fs::path _root;
+  const LevelOptions& _options;
   LevelPlan& _plan;
   Faults& _faults;
   Probes _probes;
@@ -1035,6 +1050,7 @@ class Reader {
   std::map<std::string, std::shared_ptr<const GltfModel>> _models;
   // Decoded images by source key: their plan index, or none for one that failed.
   std::map<std::string, std::optional<size_t>> _images;
+  int64_t _imagePixels = 0;
   std::map<std::string, ModelAsset, std::less<>> _modelAssets;
   std::set<std::string, std::less<>> _modelIds;
   std::map<std::pair<const GltfModel*, size_t>, size_t> _modelMeshes;
@@ -1045,7 +1061,8 @@ class Reader {
 
 }  // namespace
 
-void ReadLevelPlan(std::string_view text, const fs::path& contentRoot, LevelPlan& plan, Faults& faults) {
+void ReadLevelPlan(std::string_view text, const fs::path& contentRoot, const LevelOptions& options, LevelPlan& plan,
+                   Faults& faults) {
   json doc;
   try {
     doc = ParseCheckedJson(text);
@@ -1053,7 +1070,7 @@ void ReadLevelPlan(std::string_view text, const fs::path& contentRoot, LevelPlan
     faults.Add(fault.where, fault.message);
     return;
   }
-  Reader(contentRoot, plan, faults).Read(doc);
+  Reader(contentRoot, options, plan, faults).Read(doc);
 }
 
 std::vector<std::string> ReadBuildFile(const std::string& path) {

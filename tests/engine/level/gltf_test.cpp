@@ -472,6 +472,21 @@ TEST_F(GltfGeometry, BadSparseAccessorsAndAttributesAreFaultsNamingThem) {
       {"more values than elements", {0, 1, 2, 3, 0}, "POSITION", 3, "5 values for 4 elements"},
       {"a normal of two numbers", {0}, "NORMAL", 2, "has the wrong type for NORMAL"},
   };
+  // Twelve million colours from a file of a few hundred bytes: sparse ones
+  // are copied out, and the copies have the model's byte limit.
+  {
+    GltfFile file;
+    const int big = file.Accessor(-1, testing_support::kFloat, 12'000'000, "VEC4",
+                                  {{"sparse", {{"count", 1},
+                                               {"indices", {{"bufferView", file.View(std::vector<uint16_t>{0, 0})}, {"componentType", 5123}}},
+                                               {"values", {{"bufferView", file.View(std::vector<float>{1, 1, 1, 1})}}}}}});
+    file.MeshNode("Square", {{{"attributes", {{"POSITION", file.Floats(kSquare, "VEC3", 3)}, {"COLOR_0", big}}}}});
+    file.Save(_root / "models" / "big.glb");
+    const auto faults = engine::ValidateLevelText(R"({ "format": 1, "assets": { "models": { "m": { "gltf": "models/big.glb" } } } })",
+                                                  (_root / "big.level.json").string());
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_NE(faults[0].Message().find("its sparse elements take the model over"), std::string::npos) << faults[0].what();
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     GltfFile file;

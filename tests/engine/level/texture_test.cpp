@@ -186,4 +186,26 @@ TEST_F(LevelTextures, JpegImagesLoadLikePng) {
   }
 }
 
+TEST_F(LevelTextures, TheLevelsImagesTogetherHaveAPixelBudget) {
+  // Two images of six pixels against a budget of ten: the second is refused
+  // from its header, and says why; each alone would pass.
+  const auto png = platform::Png::Encode(Pattern());
+  std::ofstream(_root / "textures" / "other.png", std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  engine::LevelOptions options;
+  options.maxImagePixels = 10;
+  const auto faults = engine::ValidateLevelText(
+      R"({ "format": 1, "assets": { "materials": {
+          "a": { "shader": "Duoscope/Lit", "texture": "textures/pattern.png" },
+          "b": { "shader": "Duoscope/Lit", "texture": "textures/other.png" },
+          "c": { "shader": "Duoscope/Lit", "texture": "textures/pattern.png" } } } })",
+      (_root / "test.level.json").string(), options);
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_EQ(faults[0].Path(), "assets.materials.b.texture");
+  EXPECT_NE(faults[0].Message().find("the image 'textures/other.png' takes the level's images over 10 pixels in all"),
+            std::string::npos)
+      << faults[0].what();
+  EXPECT_EQ(engine::LevelOptions{}.maxImagePixels, engine::LevelLimits::kMaxImagePixels);
+}
+
 }  // namespace
