@@ -7,7 +7,7 @@ packages=(
   cmake g++ pkg-config ninja-build
   libgtest-dev libgmock-dev
   libbenchmark-dev
-  libsdl2-dev libepoxy-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libspng-dev
+  libsdl2-dev libepoxy-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libspng-dev libturbojpeg0-dev
   libfreetype-dev fonts-dejavu-core
   xvfb xauth
   nlohmann-json3-dev libtinygltf-dev libcli11-dev

@@ -1,5 +1,5 @@
 #pragma once
-// PNG images and the files they live in.
+// PNG and JPEG images and the files they live in.
 //
 // An RgbaImage is 8-bit RGBA held row by row from the bottom, like a texture's
 // pixels (index = y * width + x), so textures and frames read back from the
@@ -54,6 +54,10 @@ struct ImageLimits {
 
   /// The graphics device's texture limit (platform::Device::MaxTextureSize) and 64 megapixels.
   static ImageLimits ForDevice();
+
+  /// Throws ImageError, its message starting with `decoder` ("PNG decode"),
+  /// when an image of this size is over the limits.
+  void Check(std::string_view decoder, int64_t width, int64_t height) const;
 };
 
 class Png {
@@ -78,6 +82,23 @@ class Png {
 
   Png() = delete;
 };
+
+class Jpeg {
+ public:
+  /// Decodes baseline or progressive JPEG bytes (grey or colour) into
+  /// RGBA 8-bit with alpha 1, under the same limits as Png::Decode (checked
+  /// from the header, before anything is allocated). Throws ImageError for
+  /// bytes that are not a whole, valid JPEG: a decoder warning (cut or
+  /// damaged data) counts as an error, as does an excess of scans.
+  static RgbaImage Decode(std::span<const uint8_t> bytes, const ImageLimits& limits = ImageLimits::ForDevice());
+
+  Jpeg() = delete;
+};
+
+/// Decodes image bytes of a kind the engine reads (PNG, JPEG), told apart by their
+/// signature, as that kind's Decode does. Throws ImageError for bytes of no
+/// kind it reads.
+RgbaImage DecodeImage(std::span<const uint8_t> bytes, const ImageLimits& limits = ImageLimits::ForDevice());
 
 /// Every byte of a file. Throws FileError when it cannot be opened or read.
 std::vector<uint8_t> ReadFileBytes(const std::string& path);

@@ -38,9 +38,28 @@ class Mesh final : public Asset {
   void SetUv(std::vector<Vector2> uv);
   const std::vector<Vector3>& Normals() const { return _normals; }
   void SetNormals(std::vector<Vector3> normals);
-  /// Tangents with the bitangent sign in w.
+  /// Tangents with the bitangent sign in w: bitangent = cross(normal, tangent) * w.
   const std::vector<Vector4>& Tangents() const { return _tangents; }
   void SetTangents(std::vector<Vector4> tangents);
+  /// A second set of texture coordinates, one per vertex (or none).
+  const std::vector<Vector2>& Uv2() const { return _uv2; }
+  void SetUv2(std::vector<Vector2> uv);
+  /// Vertex colours, one per vertex (or none: white).
+  const std::vector<Color>& Colors() const { return _colors; }
+  void SetColors(std::vector<Color> colors);
+
+  /// A run of the triangle list that a renderer draws with one material.
+  struct SubMesh {
+    int32_t indexStart = 0;
+    int32_t indexCount = 0;
+    friend bool operator==(const SubMesh&, const SubMesh&) = default;
+  };
+  /// The runs, in order; with none set, one run of every triangle.
+  std::vector<SubMesh> SubMeshes() const;
+  int SubMeshCount() const { return _subMeshes.empty() ? 1 : static_cast<int>(_subMeshes.size()); }
+  /// Throws std::invalid_argument unless each run is whole triangles inside
+  /// the list; the mesh is then unchanged. Setting the triangles again drops them.
+  void SetSubMeshes(std::vector<SubMesh> subMeshes);
 
   /// Bounds of the vertices in the mesh's own space, as last computed or set.
   const Bounds& LocalBounds() const { return _bounds; }
@@ -64,6 +83,9 @@ class Mesh final : public Asset {
   std::vector<Vector2> _uv;
   std::vector<Vector3> _normals;
   std::vector<Vector4> _tangents;
+  std::vector<Vector2> _uv2;
+  std::vector<Color> _colors;
+  std::vector<SubMesh> _subMeshes;
   Bounds _bounds;
   uint64_t _version = 1;
 };

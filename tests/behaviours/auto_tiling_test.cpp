@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "behaviours/AutoTiling.h"
+#include "engine/level/Level.h"
+#include "platform/image.h"
 #include "platform/render.h"
 #include "support/TestWorld.h"
 
@@ -232,5 +238,29 @@ INSTANTIATE_TEST_SUITE_P(
                       RendererFlagsCase{platform::HideFlags::HideAndDontSave, true},
                       RendererFlagsCase{platform::HideFlags::HideInHierarchy, false},
                       RendererFlagsCase{platform::HideFlags::DontSaveInBuild, false}));
+
+TEST_F(Tiling, PlacedInALevelItTilesByTheLevelsTexture) {
+  // A 256 x 256 texture on the (4, 1, 2) wall: along x, 4 / ((2 / 256) * 256).
+  namespace fs = std::filesystem;
+  const fs::path root = fs::path(testing::TempDir()) / ("tiling-level-" + std::to_string(::getpid()));
+  fs::create_directories(root / "textures");
+  const auto png = platform::Png::Encode({256, 256, std::vector<platform::Color32>(256 * 256, {90, 60, 30, 255})});
+  std::ofstream(root / "textures" / "brick.png", std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  engine::RegisterEngineComponentTypes();
+  (void)AutoTiling::StaticType();
+  const auto level = engine::LoadLevelFromText(R"({ "format": 1,
+      "assets": { "meshes": { "box": { "primitive": "cube" } },
+                  "materials": { "brick": { "shader": "Duoscope/Lit", "texture": "textures/brick.png" } } },
+      "objects": [ { "name": "wall", "scale": [4, 1, 2], "components": [
+        { "type": "MeshFilter", "sharedMesh": { "ref": "box" } },
+        { "type": "MeshRenderer", "sharedMaterial": { "ref": "brick" } },
+        { "type": "AutoTiling", "repeatAxis": "X" } ] } ] })",
+                                               (root / "wall.level.json").string());
+  renderer = level.roots[0]->GetComponent<platform::MeshRenderer>();
+  Frames(1);
+  EXPECT_EQ(ShownTiling(), (Vector2{2, 1}));
+  fs::remove_all(root);
+}
 
 }  // namespace

@@ -1,5 +1,8 @@
 // Models under one directional light: colour times main texture (with its
-// scale and offset), diffuse plus a glossiness-driven highlight.
+// scale and offset) times vertex colour (_VertexColors 1), diffuse plus a glossiness-driven
+// highlight, plus emission. glTF materials also use the main texture's
+// matrix and set, a normal map (_BumpScale 0: none), an alpha cutoff and
+// _AlphaMode 1 (opaque: alpha 1); their defaults draw as the shader always did.
 precision highp float;
 
 #ifdef VERTEX
@@ -7,17 +10,32 @@ uniform mat4 u_ObjectToWorld;
 uniform mat4 u_MatrixVP;
 uniform mat3 u_NormalMatrix;
 uniform vec4 _MainTex_ST;
+uniform vec4 _MainTex_Matrix;
+uniform float _MainTexUv;
 in vec3 a_Position;
 in vec3 a_Normal;
 in vec2 a_TexCoord;
+in vec2 a_TexCoord1;
+in vec4 a_Tangent;
+in vec4 a_Color;
 out vec3 v_World;
 out vec3 v_Normal;
+out vec4 v_Tangent;
 out vec2 v_Uv;
+out vec2 v_Uv0;
+out vec2 v_Uv1;
+out vec4 v_Color;
 void main() {
   vec4 world = u_ObjectToWorld * vec4(a_Position, 1.0);
   v_World = world.xyz;
   v_Normal = u_NormalMatrix * a_Normal;
-  v_Uv = a_TexCoord * _MainTex_ST.xy + _MainTex_ST.zw;
+  v_Tangent = vec4(mat3(u_ObjectToWorld) * a_Tangent.xyz, a_Tangent.w);
+  vec2 uv = _MainTexUv > 0.5 ? a_TexCoord1 : a_TexCoord;
+  uv = vec2(dot(_MainTex_Matrix.xy, uv), dot(_MainTex_Matrix.zw, uv));
+  v_Uv = uv * _MainTex_ST.xy + _MainTex_ST.zw;
+  v_Uv0 = a_TexCoord;
+  v_Uv1 = a_TexCoord1;
+  v_Color = a_Color;
   gl_Position = u_MatrixVP * world;
 }
 #endif
@@ -26,22 +44,47 @@ void main() {
 uniform vec4 _Color;
 uniform sampler2D _MainTex;
 uniform float _Glossiness;
+uniform vec4 _EmissionColor;
+uniform sampler2D _EmissionMap;
+uniform float _EmissionMapUv;
+uniform sampler2D _BumpMap;
+uniform float _BumpScale;
+uniform float _BumpMapUv;
+uniform float _VertexColors;
+uniform float _AlphaMode;
+uniform float _Cutoff;
 uniform vec3 u_LightDir;
 uniform vec4 u_LightColor;
 uniform vec4 u_Ambient;
 uniform vec3 u_CameraPos;
 in vec3 v_World;
 in vec3 v_Normal;
+in vec4 v_Tangent;
 in vec2 v_Uv;
+in vec2 v_Uv0;
+in vec2 v_Uv1;
+in vec4 v_Color;
 out vec4 o_Color;
 void main() {
   vec4 albedo = _Color * texture(_MainTex, v_Uv);
+  // Only where asked: a constant colour comes out of perspective interpolation a hair off 1.
+  if (_VertexColors > 0.5) albedo *= v_Color;
+  if (albedo.a < _Cutoff) discard;
   vec3 n = normalize(v_Normal);
+  if (_BumpScale != 0.0) {
+    vec3 t = normalize(v_Tangent.xyz - n * dot(n, v_Tangent.xyz));
+    vec3 b = cross(n, t) * (v_Tangent.w < 0.0 ? -1.0 : 1.0);
+    vec3 m = texture(_BumpMap, _BumpMapUv > 0.5 ? v_Uv1 : v_Uv0).xyz * 2.0 - 1.0;
+    n = normalize(t * (m.x * _BumpScale) + b * (m.y * _BumpScale) + n * m.z);
+  }
+  // A face seen from behind (drawn double-sided) is lit as its back.
+  if (!gl_FrontFacing) n = -n;
   vec3 l = -u_LightDir;
   float diffuse = max(dot(n, l), 0.0);
   vec3 h = normalize(l + normalize(u_CameraPos - v_World));
   float highlight = diffuse > 0.0 ? pow(max(dot(n, h), 0.0), mix(4.0, 96.0, _Glossiness)) * _Glossiness * 0.4 : 0.0;
   vec3 lit = albedo.rgb * (u_Ambient.rgb + u_LightColor.rgb * diffuse) + u_LightColor.rgb * highlight;
-  o_Color = vec4(lit, albedo.a);
+  lit += _EmissionColor.rgb * texture(_EmissionMap, _EmissionMapUv > 0.5 ? v_Uv1 : v_Uv0).rgb;
+  o_Color = vec4(lit, _AlphaMode > 0.5 ? 1.0 : albedo.a);
 }
 #endif

@@ -31,7 +31,7 @@ std::string ModelNameOf(const std::string& file) {
     const std::string text = engine::level::ReadBounded(file, engine::LevelLimits::kMaxLevelBytes);
     engine::level::LevelPlan plan;
     engine::level::Faults faults(file);
-    engine::level::ReadLevelPlan(text, engine::level::ContentRootFor(file, {}), plan, faults);
+    engine::level::ReadLevelPlan(text, engine::level::ContentRootFor(file, {}), {}, plan, faults);
     for (const auto& root : plan.roots) {
       const engine::level::ComponentPlan* controller = FindController(*root);
       if (!controller) continue;

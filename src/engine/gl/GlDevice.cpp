@@ -20,7 +20,7 @@ using BlendMode = platform::Shader::BlendMode;
 
 GlDevice* gCurrent = nullptr;
 
-enum Attribute : GLuint { kPosition = 0, kNormal = 1, kTexCoord = 2, kTangent = 3, kColor = 4 };
+enum Attribute : GLuint { kPosition = 0, kNormal = 1, kTexCoord = 2, kTangent = 3, kColor = 4, kTexCoord1 = 5 };
 
 enum Builtin : int { kObjectToWorld, kMatrixVP, kNormalMatrix, kCameraPos, kLightDir, kLightColor, kAmbient, kTime };
 
@@ -199,6 +199,7 @@ GlDevice::GlDevice(GlContext& context, GlDeviceSettings settings) : _context(con
   glVertexAttrib4f(kTexCoord, 0, 0, 0, 1);
   glVertexAttrib4f(kTangent, 1, 0, 0, -1);
   glVertexAttrib4f(kColor, 1, 1, 1, 1);
+  glVertexAttrib4f(kTexCoord1, 0, 0, 0, 1);
 
   auto solid = [&](const char* name, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     const uint8_t pixel[4] = {r, g, b, a};
@@ -280,6 +281,7 @@ std::unique_ptr<GlProgram> GlDevice::Build(const std::string& path, BlendMode bl
   glBindAttribLocation(id, kTexCoord, "a_TexCoord");
   glBindAttribLocation(id, kTangent, "a_Tangent");
   glBindAttribLocation(id, kColor, "a_Color");
+  glBindAttribLocation(id, kTexCoord1, "a_TexCoord1");
 #ifndef __EMSCRIPTEN__
   glBindFragDataLocation(id, 0, "o_Color");  // ES has one output, at location 0
 #endif
@@ -379,15 +381,20 @@ GlDevice::GpuMesh& GlDevice::MeshOf(const platform::Mesh& mesh) {
   const bool normals = mesh.Normals().size() == count;
   const bool uv = mesh.Uv().size() == count;
   const bool tangents = mesh.Tangents().size() == count;
+  const bool colors = mesh.Colors().size() == count;
+  const bool uv2 = mesh.Uv2().size() == count;
   const size_t positionBytes = count * sizeof(platform::Vector3);
   const size_t normalBytes = normals ? count * sizeof(platform::Vector3) : 0;
   const size_t uvBytes = uv ? count * sizeof(platform::Vector2) : 0;
   const size_t tangentBytes = tangents ? count * sizeof(platform::Vector4) : 0;
+  const size_t colorBytes = colors ? count * sizeof(platform::Color) : 0;
+  const size_t uv2Bytes = uv2 ? count * sizeof(platform::Vector2) : 0;
 
   glBindVertexArray(gpu.vao);
   glBindBuffer(GL_ARRAY_BUFFER, gpu.buffer);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(positionBytes + normalBytes + uvBytes + tangentBytes), nullptr,
-               GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(positionBytes + normalBytes + uvBytes + tangentBytes + colorBytes + uv2Bytes),
+               nullptr, GL_STATIC_DRAW);
   size_t at = 0;
   auto section = [&](GLuint attribute, GLint size, const void* data, size_t bytes) {
     if (bytes == 0) {
@@ -403,7 +410,8 @@ GlDevice::GpuMesh& GlDevice::MeshOf(const platform::Mesh& mesh) {
   section(kNormal, 3, mesh.Normals().data(), normalBytes);
   section(kTexCoord, 2, mesh.Uv().data(), uvBytes);
   section(kTangent, 4, mesh.Tangents().data(), tangentBytes);
-  glDisableVertexAttribArray(kColor);
+  section(kColor, 4, mesh.Colors().data(), colorBytes);
+  section(kTexCoord1, 2, mesh.Uv2().data(), uv2Bytes);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indices);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.Triangles().size() * sizeof(int32_t)),
                mesh.Triangles().data(), GL_STATIC_DRAW);
@@ -424,26 +432,39 @@ void GlDevice::Upload(const platform::Texture2D& texture) {
                GL_UNSIGNED_BYTE, texture.Width() > 0 && texture.Height() > 0 ? pixels : nullptr);
   if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
   gpu.version = texture.Version();
-  gpu.filter = -1;
-  gpu.wrap = -1;
+  gpu.sampler = {};
 }
 
-void GlDevice::ApplySampler(int& filter, int& wrap, const platform::Texture& texture) {
+void GlDevice::ApplySampler(GlSampler& applied, const platform::Texture& texture) {
   bool mipmaps = false;
   if (const auto* texture2D = dynamic_cast<const platform::Texture2D*>(&texture)) TextureDefaults(*texture2D, mipmaps);
-  const int wantFilter = static_cast<int>(texture.filterMode) + (mipmaps ? 16 : 0);
-  if (filter != wantFilter) {
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, FilterOf(texture.filterMode, mipmaps));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
-                    texture.filterMode == platform::FilterMode::Point ? GL_NEAREST : GL_LINEAR);
-    filter = wantFilter;
+  GlSampler wanted;
+  if (texture.sampling) {
+    const platform::TextureSampling& s = *texture.sampling;
+    const platform::MipFilter mip = mipmaps ? s.mipmaps : platform::MipFilter::None;
+    switch (mip) {
+      case platform::MipFilter::None: wanted.minify = s.minifyLinear ? GL_LINEAR : GL_NEAREST; break;
+      case platform::MipFilter::Nearest:
+        wanted.minify = s.minifyLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+        break;
+      case platform::MipFilter::Linear:
+        wanted.minify = s.minifyLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+        break;
+    }
+    wanted.magnify = s.magnifyLinear ? GL_LINEAR : GL_NEAREST;
+    wanted.wrapS = WrapOf(s.wrapU);
+    wanted.wrapT = WrapOf(s.wrapV);
+  } else {
+    wanted.minify = FilterOf(texture.filterMode, mipmaps);
+    wanted.magnify = texture.filterMode == platform::FilterMode::Point ? GL_NEAREST : GL_LINEAR;
+    wanted.wrapS = wanted.wrapT = WrapOf(texture.wrapMode);
   }
-  const int wantWrap = static_cast<int>(texture.wrapMode);
-  if (wrap != wantWrap) {
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, WrapOf(texture.wrapMode));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, WrapOf(texture.wrapMode));
-    wrap = wantWrap;
-  }
+  if (applied == wanted) return;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, wanted.minify);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, wanted.magnify);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wanted.wrapS);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wanted.wrapT);
+  applied = wanted;
 }
 
 uint32_t GlDevice::TextureOf(const platform::Texture* texture, std::string_view fallback) {
@@ -451,7 +472,7 @@ uint32_t GlDevice::TextureOf(const platform::Texture* texture, std::string_view 
     if (const auto* render = dynamic_cast<const platform::RenderTexture*>(texture)) {
       GpuTarget& target = TargetEntry(const_cast<platform::RenderTexture&>(*render));
       glBindTexture(GL_TEXTURE_2D, target.colour);
-      ApplySampler(target.filter, target.wrap, *texture);
+      ApplySampler(target.sampler, *texture);
       return target.colour;
     }
     if (const auto* texture2D = dynamic_cast<const platform::Texture2D*>(texture)) {
@@ -461,7 +482,7 @@ uint32_t GlDevice::TextureOf(const platform::Texture* texture, std::string_view 
         it = _textures.find(Key(texture2D->Id()));
       }
       glBindTexture(GL_TEXTURE_2D, it->second.id);
-      ApplySampler(it->second.filter, it->second.wrap, *texture);
+      ApplySampler(it->second.sampler, *texture);
       return it->second.id;
     }
   }
@@ -484,9 +505,8 @@ GlDevice::GpuTarget& GlDevice::TargetEntry(platform::RenderTexture& texture) {
   glGenTextures(1, &target.colour);
   glBindTexture(GL_TEXTURE_2D, target.colour);
   glTexImage2D(GL_TEXTURE_2D, 0, format.internal, width, height, 0, format.format, format.type, nullptr);
-  target.filter = -1;
-  target.wrap = -1;
-  ApplySampler(target.filter, target.wrap, texture);
+  target.sampler = {};
+  ApplySampler(target.sampler, texture);
   glGenFramebuffers(1, &target.framebuffer);
   glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.colour, 0);
@@ -706,18 +726,35 @@ void GlDevice::UseProgram(GlProgram& program, const platform::Material* material
 }
 
 void GlDevice::DrawMesh(const platform::Mesh& mesh, const platform::Material& material,
-                        const platform::Matrix4x4& objectToWorld, const DrawState& state) {
+                        const platform::Matrix4x4& objectToWorld, const DrawState& state, int subMesh) {
   if (mesh.Triangles().empty()) return;
+  const std::vector<platform::Mesh::SubMesh> runs = mesh.SubMeshes();
+  if (subMesh < 0 || static_cast<size_t>(subMesh) >= runs.size() || runs[static_cast<size_t>(subMesh)].indexCount == 0) {
+    return;
+  }
+  const platform::Mesh::SubMesh run = runs[static_cast<size_t>(subMesh)];
   GlProgram& program = ProgramFor(material.Shader());
-  ApplyBlend(program.blend);
+  ApplyBlend(material.GetFloat("_Transparent") > 0.5f ? BlendMode::AlphaBlend : program.blend);
+  const bool doubleSided = material.GetFloat("_DoubleSided") > 0.5f;
+  if (doubleSided) glDisable(GL_CULL_FACE);
   // A mirroring transform turns the winding over.
   glFrontFace(objectToWorld.Determinant() < 0.0f ? GL_CCW : GL_CW);
   UseProgram(program, &material, nullptr, objectToWorld, state);
   GpuMesh& gpu = MeshOf(mesh);
+  // A draw from an enabled array leaves that attribute's constant undefined
+  // (sprites and quads draw colours and coordinates so): set again what the mesh lacks.
+  const size_t count = mesh.Vertices().size();
+  if (mesh.Colors().size() != count) glVertexAttrib4f(kColor, 1, 1, 1, 1);
+  if (mesh.Uv().size() != count) glVertexAttrib4f(kTexCoord, 0, 0, 0, 1);
+  if (mesh.Uv2().size() != count) glVertexAttrib4f(kTexCoord1, 0, 0, 0, 1);
+  if (mesh.Normals().size() != count) glVertexAttrib4f(kNormal, 0, 0, -1, 0);
+  if (mesh.Tangents().size() != count) glVertexAttrib4f(kTangent, 1, 0, 0, -1);
   glBindVertexArray(gpu.vao);
-  glDrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
+  glDrawElements(GL_TRIANGLES, run.indexCount, GL_UNSIGNED_INT,
+                 reinterpret_cast<const void*>(static_cast<size_t>(run.indexStart) * sizeof(uint32_t)));
   glBindVertexArray(_quadVao);
   glFrontFace(GL_CW);
+  if (doubleSided) glEnable(GL_CULL_FACE);
 }
 
 void GlDevice::DrawTriangles(GlProgram& program, const platform::Material* material,

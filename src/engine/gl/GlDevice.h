@@ -14,11 +14,15 @@
 // or FRAGMENT, after a #version line (GLSL 3.30 core; the files keep to what
 // GLSL ES 3.00 also accepts). A first line "// Blend: Opaque" (or AlphaBlend,
 // Additive) overrides the registry's blending for the device.
+// Two material floats are render state for any shader: "_Transparent" 1
+// blends the draw as AlphaBlend, "_DoubleSided" 1 draws back faces too.
 // Programs read material values from uniforms named as the properties
 // ("_Color", "_MainTex", "_MainTex_ST" for its scale and offset) and the
 // engine's from u_* uniforms (u_ObjectToWorld, u_MatrixVP, u_NormalMatrix,
 // u_CameraPos, u_LightDir, u_LightColor, u_Ambient, u_Time). Vertex inputs:
-// a_Position, a_Normal, a_TexCoord, a_Tangent, a_Color.
+// a_Position, a_Normal, a_TexCoord, a_Tangent, a_Color, a_TexCoord1; an
+// attribute a mesh lacks reads a constant: normal (0, 0, -1), texture
+// coordinates (0, 0), tangent (1, 0, 0, -1), colour white.
 //
 // Interface text samples one texture, a single red channel mirroring the
 // device's glyph atlas; the rows the atlas changed are uploaded before a draw.
@@ -136,9 +140,9 @@ class GlDevice {
   /// Uploads a texture now (what Apply triggers).
   void Upload(const platform::Texture2D& texture);
 
-  /// Draws a mesh with a material's program, blending and values.
+  /// Draws one sub-mesh of a mesh with a material's program, blending and values.
   void DrawMesh(const platform::Mesh& mesh, const platform::Material& material,
-                const platform::Matrix4x4& objectToWorld, const DrawState& state);
+                const platform::Matrix4x4& objectToWorld, const DrawState& state, int subMesh = 0);
   /// Draws triangles (three vertices each) with `program`; values come from
   /// `material` when given, and "_MainTex" from `mainTexture` when given.
   void DrawTriangles(GlProgram& program, const platform::Material* material, const platform::Texture* mainTexture,
@@ -181,11 +185,18 @@ class GlDevice {
     int32_t indexCount = 0;
     uint64_t version = 0;
   };
+  // The parameters last set on a texture object; 0 is no GL value, so a new one sets all.
+  struct GlSampler {
+    int minify = 0;
+    int magnify = 0;
+    int wrapS = 0;
+    int wrapT = 0;
+    friend bool operator==(const GlSampler&, const GlSampler&) = default;
+  };
   struct GpuTexture {
     uint32_t id = 0;
     uint64_t version = 0;
-    int filter = -1;
-    int wrap = -1;
+    GlSampler sampler;
   };
   struct GpuTarget {
     platform::Ref<platform::RenderTexture> texture;
@@ -193,15 +204,14 @@ class GlDevice {
     uint32_t colour = 0;
     uint32_t depth = 0;
     uint64_t version = 0;
-    int filter = -1;
-    int wrap = -1;
+    GlSampler sampler;
   };
 
   GpuMesh& MeshOf(const platform::Mesh& mesh);
   GpuTarget& TargetEntry(platform::RenderTexture& texture);
   void FreeTarget(GpuTarget& target);
   std::unique_ptr<GlProgram> Build(const std::string& path, platform::Shader::BlendMode blend);
-  void ApplySampler(int& filter, int& wrap, const platform::Texture& texture);
+  void ApplySampler(GlSampler& applied, const platform::Texture& texture);
   void SubmitSprites(std::span<const SpriteVertex> vertices);
 
   GlContext& _context;

@@ -128,6 +128,7 @@ void RenderSystem::DrawScene(Camera& camera, const Frame& frame, const GlTarget&
     platform::MeshRenderer* renderer;
     const platform::Mesh* mesh;
     const platform::Material* material;
+    int subMesh;
     int queue;
     float distance;
   };
@@ -138,10 +139,20 @@ void RenderSystem::DrawScene(Camera& camera, const Frame& frame, const GlTarget&
     if (!camera.Sees(renderer->GetSceneObject())) continue;
     const platform::MeshFilter* filter = renderer->GetComponent<platform::MeshFilter>();
     const platform::Mesh* mesh = filter ? filter->SharedMesh() : nullptr;
-    const platform::Material* material = renderer->SharedMaterial();
-    if (!mesh || !material) continue;
+    if (!mesh || !renderer->SharedMaterial()) continue;
     const float distance = Vector3::Dot(renderer->GetTransform().Position() - state.cameraPosition, forward);
-    items.push_back({renderer, mesh, material, material->RenderQueue(), distance});
+    const int subMeshes = mesh->SubMeshCount();
+    if (subMeshes == 1) {
+      const platform::Material* material = renderer->SharedMaterial();
+      items.push_back({renderer, mesh, material, 0, material->RenderQueue(), distance});
+      continue;
+    }
+    // A sub-mesh past the end of the list takes the last material.
+    const std::vector<platform::Ref<platform::Material>> materials = renderer->SharedMaterials();
+    for (int i = 0; i < subMeshes; ++i) {
+      const platform::Material* material = materials[std::min(static_cast<size_t>(i), materials.size() - 1)].Get();
+      if (material) items.push_back({renderer, mesh, material, i, material->RenderQueue(), distance});
+    }
   }
   std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
     if (a.queue != b.queue) return a.queue < b.queue;
@@ -164,7 +175,8 @@ void RenderSystem::DrawScene(Camera& camera, const Frame& frame, const GlTarget&
                           static_cast<uint32_t>(item.renderer->GetSceneObject().Layer())) & 1u)) {
       itemState.lightColor = platform::Color::Black();
     }
-    _device.DrawMesh(*item.mesh, *item.material, item.renderer->GetTransform().LocalToWorldMatrix(), itemState);
+    _device.DrawMesh(*item.mesh, *item.material, item.renderer->GetTransform().LocalToWorldMatrix(), itemState,
+                     item.subMesh);
   }
   if (!particlesDrawn) DrawParticles(camera, frame, state);
   glDepthMask(GL_TRUE);

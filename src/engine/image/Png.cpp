@@ -34,6 +34,18 @@ void Check(std::string_view what, int error) {
 
 ImageLimits ImageLimits::ForDevice() { return {Device::MaxTextureSize(), kMaxPixels}; }
 
+void ImageLimits::Check(std::string_view decoder, int64_t width, int64_t height) const {
+  const std::string size = std::to_string(width) + " x " + std::to_string(height);
+  if (width > maxSide || height > maxSide) {
+    throw ImageError(std::string(decoder) + ": the image is " + size + ", over the texture limit of " +
+                     std::to_string(maxSide) + " pixels a side");
+  }
+  if (width * height > maxPixels) {
+    throw ImageError(std::string(decoder) + ": the image is " + size + ", over the limit of " +
+                     std::to_string(maxPixels) + " pixels");
+  }
+}
+
 std::vector<uint8_t> Png::Encode(const RgbaImage& image) {
   if (image.width <= 0 || image.height <= 0) throw ImageError("PNG encode: the image has no pixels");
   const size_t count = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
@@ -82,14 +94,7 @@ RgbaImage Png::Decode(std::span<const uint8_t> bytes, const ImageLimits& limits)
   Check("decode", spng_get_ihdr(context.get(), &header));
   const int64_t width = header.width;
   const int64_t height = header.height;
-  if (width > limits.maxSide || height > limits.maxSide) {
-    throw ImageError("PNG decode: the image is " + std::to_string(width) + " x " + std::to_string(height) +
-                     ", over the texture limit of " + std::to_string(limits.maxSide) + " pixels a side");
-  }
-  if (width * height > limits.maxPixels) {
-    throw ImageError("PNG decode: the image is " + std::to_string(width) + " x " + std::to_string(height) +
-                     ", over the limit of " + std::to_string(limits.maxPixels) + " pixels");
-  }
+  limits.Check("PNG decode", width, height);
 
   size_t size = 0;
   Check("decode", spng_decoded_image_size(context.get(), SPNG_FMT_RGBA8, &size));

@@ -23,7 +23,7 @@ std::string ReadLevelText(const std::string& path) {
 std::vector<LevelError> Plan(std::string_view text, const std::string& fileName, const LevelOptions& options,
                              level::LevelPlan& plan) {
   level::Faults faults(fileName);
-  level::ReadLevelPlan(text, level::ContentRootFor(fileName, options), plan, faults);
+  level::ReadLevelPlan(text, level::ContentRootFor(fileName, options), options, plan, faults);
   return std::move(faults.List());
 }
 

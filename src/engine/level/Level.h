@@ -67,10 +67,85 @@
 // path may be absolute or lead out of the content folder, by ".." or by a link.
 //
 // glTF: glTF is right-handed, ours is left-handed with the same y up and +z
-// forward, so x is mirrored (x -> -x in positions and normals, rotations
-// mirrored to match) and each triangle's winding is reversed, which keeps
-// front faces in front. Texture v runs bottom to top here (v -> 1 - v).
-// Images are not decoded: the base-colour texture is kept as a path.
+// forward, so x is mirrored (x -> -x in positions, normals and tangents,
+// rotations mirrored to match, a tangent's bitangent sign turned) and each
+// triangle's winding is reversed, which keeps front faces in front. Texture
+// v runs bottom to top here (v -> 1 - v). A model looks as it does in glTF,
+// mirrored: its +x side is our -x side.
+//
+// >>glTF, what is read
+//
+//   files        .gltf, or .glb with its BIN chunk; buffers as files beside the
+//                model, data URIs (in a .glb too) or the BIN chunk; images as
+//                files, data URIs or buffer views (see >>textures)
+//   scene        the default scene (or the first, or every root node); nodes
+//                with translation, rotation and scale, or a matrix (no shear)
+//   primitives   triangle lists, strips and fans; points and lines are left
+//                out with a log line naming them. Each primitive is a
+//                sub-mesh of its node's mesh with its own material: the
+//                node's MeshRenderer gets them as sharedMaterials
+//   attributes   POSITION, NORMAL (recomputed when a primitive lacks it),
+//                TANGENT (made from the coordinates when a normal map needs
+//                it and a primitive lacks it), TEXCOORD_0 and TEXCOORD_1,
+//                COLOR_0 (3 or 4 components); floats, or plain or normalised
+//                8- and 16-bit integers (KHR_mesh_quantization); indices of
+//                8, 16 or 32 bits, or none
+//   accessors    with a buffer view and stride, without one (zeros), sparse
+//   extensions   KHR_mesh_quantization, KHR_texture_transform (on the base
+//                colour texture; its texCoord too), KHR_materials_emissive_strength.
+//                A model that requires another is refused; one it only
+//                uses is ignored
+//   not read     skins, morph targets, animations, cameras, lights; the
+//                metallic-roughness and occlusion textures
+//
+// A glTF material becomes a material of the model's shader (Duoscope/Lit
+// unless the model asset names another) with these properties:
+//
+//   _Color           baseColorFactor          _MainTex       baseColorTexture
+//   _MainTex_Matrix  the texture transform's rotation and scale, and
+//   _MainTex_ST      its offset (in our v-up coordinates); _MainTexUv its set
+//   _Glossiness      1 - roughnessFactor (our highlight's sharpness stands
+//                    for smoothness); _Metallic metallicFactor, kept, not drawn
+//   _EmissionColor   emissiveFactor times the emissive strength
+//   _EmissionMap     emissiveTexture          _BumpMap       normalTexture
+//   _BumpScale       normalTexture.scale (0, as without a normal map: flat)
+//   _AlphaMode 1     OPAQUE and MASK: alpha is 1 (0, the default, passes the
+//                    texture's and colour's alpha on, as Lit always did)
+//   _Cutoff          MASK's alphaCutoff: fragments below it are not drawn
+//   _Transparent 1   BLEND: alpha-blended, in the transparent render queue
+//   _DoubleSided 1   doubleSided: back faces drawn, lit as seen
+//   _VertexColors 1  on the materials of primitives with COLOR_0
+//
+// A level's own Lit materials may set these floats and colours too.
+//
+// >>textures
+//
+// A material's "texture" and a glTF material's textures are PNG or JPEG
+// files (or, inside a model, their bytes), decoded when the level is read, so
+// that `validate` and a run that draws nothing find a bad one. A material's
+// "texture" is a path inside the content folder; an image a model names by a
+// relative URI is found beside the model and must lie inside the content
+// folder too. Each image is decoded once per level, however many materials
+// use it, into a readable Texture2D for each sampling it is used with; a
+// graphics device uploads it when it first draws it. A file of more than
+// LevelLimits::kMaxImageBytes, or an image over
+// platform::ImageLimits::ForDevice() (the device's texture size a side,
+// 64 megapixels), or one that takes the level's images over
+// LevelOptions::maxImagePixels in all, is refused. A texture of a level material is sampled
+// linearly with mipmaps and repeats; a glTF texture as its sampler says (no
+// sampler, or a filter left out: linear with mipmaps).
+//
+// Image faults, each at the material's path (or the model asset's, naming
+// the model's material) with the image ('models/a.glb images[0]' for one
+// inside a model):
+//   "the file ... does not exist"          the path names no file
+//   "the image ... cannot be read: ..."    unreadable, or over kMaxImageBytes
+//   "the image ... cannot be decoded: ..." not PNG or JPEG, cut short, a bad
+//                                          checksum, an indexed PNG without a
+//                                          palette, a damaged JPEG, or a size
+//                                          over the limits (read from the header,
+//                                          so a small file that would unpack
+//                                          into gigabytes is refused unread)
 //
 // Errors: a bad level gives one LevelError naming the file, the object path
 // ("Model/Wheel/components[1] (Spinner).speed") and what is wrong, and the
@@ -115,6 +190,11 @@ class LevelError : public std::runtime_error {
 struct LevelLimits {
   static constexpr size_t kMaxLevelBytes = 16u << 20;
   static constexpr size_t kMaxModelBytes = 128u << 20;
+  /// An image file's bytes; its pixels are bounded by platform::ImageLimits::ForDevice().
+  static constexpr size_t kMaxImageBytes = 64u << 20;
+  /// The pixels of all of a level's images together (a gigabyte decoded): a
+  /// hundred bytes of PNG can stand for sixteen million pixels.
+  static constexpr int64_t kMaxImagePixels = 256'000'000;
   static constexpr int kMaxJsonDepth = 128;
   static constexpr size_t kMaxObjects = 100'000;
   static constexpr size_t kMaxComponentsPerObject = 256;
@@ -128,9 +208,8 @@ struct LevelLimits {
 struct LevelOptions {
   /// The folder asset paths are relative to; empty: derived from the level's path.
   std::string contentRoot;
-  /// Turns a material's texture path into a texture (set by the graphics
-  /// backend); without it the path is only recorded.
-  std::function<platform::Texture*(const std::string& path)> loadTexture;
+  /// The pixels all of the level's images may hold together.
+  int64_t maxImagePixels = LevelLimits::kMaxImagePixels;
 };
 
 /// What a level load put into the scene.
@@ -138,10 +217,12 @@ struct LoadedLevel {
   std::vector<platform::Ref<platform::SceneObject>> roots;
   /// Every object, component and asset by its id in the file.
   std::map<std::string, platform::Ref<platform::Object>, std::less<>> byId;
-  /// A texture a material names: the resolved path of a file inside the content folder.
+  /// A texture a material takes, and the file inside the content folder
+  /// that its image came from (for an image inside a model, the model's).
   struct TextureUse {
     platform::Ref<platform::Material> material;
     std::string property;
+    platform::Ref<platform::Texture2D> texture;
     std::string path;
   };
   std::vector<TextureUse> textures;

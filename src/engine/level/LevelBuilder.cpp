@@ -1,6 +1,7 @@
 // A checked plan becomes scene objects: built aside, members set, then put in
 // the scene in one step, and only then do the hooks run.
 
+#include <filesystem>
 #include <unordered_map>
 
 #include "engine/core/Access.h"
@@ -64,6 +65,7 @@ class Builder {
     _roots.clear();
     for (auto& mesh : _meshes) platform::Destroy(mesh.Get());
     for (auto& material : _materials) platform::Destroy(material.Get());
+    for (auto& texture : _textures) platform::Destroy(texture.Get());
     for (auto& profile : _profiles) platform::Destroy(profile.Get());
   }
 
@@ -71,6 +73,20 @@ class Builder {
     for (const MeshPlan& plan : _plan.meshes) {
       _where = plan.path;
       _meshes.emplace_back(&MakeMesh(plan));
+    }
+    // The pixels are the CPU copy: a device uploads them when it first draws
+    // the texture, and without a device (validation, headless runs) they are
+    // all there is.
+    for (const TexturePlan& plan : _plan.textures) {
+      const ImagePlan& image = _plan.images[plan.image];
+      const bool mipmaps = plan.sampling.mipmaps != platform::MipFilter::None;
+      platform::Texture2D& texture = platform::Texture2D::Create(image.pixels->width, image.pixels->height,
+                                                                 platform::TextureFormat::RGBA32, mipmaps);
+      _textures.emplace_back(&texture);
+      texture.SetName(std::filesystem::path(image.file).filename().string());
+      texture.sampling = plan.sampling;
+      texture.SetPixels32(image.pixels->pixels);
+      texture.Apply(mipmaps);
     }
     for (const MaterialPlan& plan : _plan.materials) {
       _where = plan.path;
@@ -80,11 +96,16 @@ class Builder {
       for (const auto& [name, value] : plan.floats) material.SetFloat(name, value);
       for (const auto& [name, value] : plan.colors) material.SetColor(name, value);
       for (const auto& [name, value] : plan.vectors) material.SetVector(name, value);
-      if (plan.texture.empty()) continue;
-      const std::string property(platform::Material::kMainTexture);
-      loaded.textures.push_back({Ref<platform::Material>(&material), property, plan.texture});
-      if (_options.loadTexture) {
-        if (platform::Texture* texture = _options.loadTexture(plan.texture)) material.SetTexture(property, texture);
+      for (const auto& [name, value] : plan.scaleOffsets) {
+        material.SetTextureScale(name, {value.x, value.y});
+        material.SetTextureOffset(name, {value.z, value.w});
+      }
+      if (plan.renderQueue >= 0) material.SetRenderQueue(plan.renderQueue);
+      for (const auto& [property, index] : plan.textures) {
+        platform::Texture2D* texture = _textures[index].Get();
+        material.SetTexture(property, texture);
+        loaded.textures.push_back({Ref<platform::Material>(&material), property, Ref<platform::Texture2D>(texture),
+                                   _plan.images[_plan.textures[index].image].file});
       }
     }
   }
@@ -117,7 +138,15 @@ class Builder {
     _meshes.emplace_back(&mesh);  // destroyed with the rest if a setter below throws
     mesh.SetVertices(source.vertices);
     mesh.SetTriangles(source.triangles);
+    if (source.subMeshes.size() > 1) {
+      std::vector<platform::Mesh::SubMesh> runs;
+      for (const GltfModel::SubMesh& run : source.subMeshes) runs.push_back({run.indexStart, run.indexCount});
+      mesh.SetSubMeshes(std::move(runs));
+    }
     if (!source.uv.empty()) mesh.SetUv(source.uv);
+    if (!source.uv2.empty()) mesh.SetUv2(source.uv2);
+    if (!source.colors.empty()) mesh.SetColors(source.colors);
+    if (!source.tangents.empty()) mesh.SetTangents(source.tangents);
     if (source.normals.empty()) {
       mesh.RecalculateNormals();
     } else {
@@ -210,6 +239,7 @@ class Builder {
   std::string _where;
   std::vector<Ref<platform::Mesh>> _meshes;
   std::vector<Ref<platform::Material>> _materials;
+  std::vector<Ref<platform::Texture2D>> _textures;
   std::vector<Ref<platform::PostProcessProfile>> _profiles;
   std::vector<std::unique_ptr<SceneObject>> _roots;
   std::unordered_map<const ObjectPlan*, SceneObject*> _objects;

@@ -14,6 +14,7 @@
 #include "engine/level/GltfModel.h"
 #include "engine/level/Level.h"
 #include "platform/engine.h"
+#include "platform/image.h"
 #include "platform/render.h"
 
 namespace engine::level {
@@ -95,8 +96,26 @@ struct MaterialPlan {
   std::map<std::string, float> floats;
   std::map<std::string, platform::Color> colors;
   std::map<std::string, platform::Vector4> vectors;
-  /// Inside the content folder, or empty.
-  std::string texture;
+  /// Texture properties and the plan's textures they take.
+  std::map<std::string, size_t> textures;
+  /// Texture properties' scale (x, y) and offset (z, w), where set.
+  std::map<std::string, platform::Vector4> scaleOffsets;
+  /// -1: the shader's.
+  int renderQueue = -1;
+};
+
+/// An image decoded while reading, once per file (or embedded image) however
+/// many textures use it.
+struct ImagePlan {
+  /// The file inside the content folder (for an embedded image, its model's).
+  std::string file;
+  std::shared_ptr<const platform::RgbaImage> pixels;
+};
+
+/// A texture to make: an image and how it is sampled.
+struct TexturePlan {
+  size_t image = 0;
+  platform::TextureSampling sampling;
 };
 
 /// A post-processing profile, with or without a depth-of-field setting.
@@ -115,6 +134,8 @@ struct LevelPlan {
   std::vector<std::unique_ptr<ObjectPlan>> roots;
   std::vector<MeshPlan> meshes;
   std::vector<MaterialPlan> materials;
+  std::vector<ImagePlan> images;
+  std::vector<TexturePlan> textures;
   std::vector<ProfilePlan> profiles;
   /// Ids with what they name, for LoadedLevel::byId.
   std::map<std::string, RefTarget, std::less<>> ids;
@@ -124,7 +145,8 @@ struct LevelPlan {
 std::filesystem::path ContentRootFor(const std::string& levelFile, const LevelOptions& options);
 
 /// Reads level text into a plan; faults go to `faults` (the plan is then partial).
-void ReadLevelPlan(std::string_view text, const std::filesystem::path& contentRoot, LevelPlan& plan, Faults& faults);
+void ReadLevelPlan(std::string_view text, const std::filesystem::path& contentRoot, const LevelOptions& options,
+                   LevelPlan& plan, Faults& faults);
 
 /// The level paths a build file lists, resolved; throws LevelError.
 std::vector<std::string> ReadBuildFile(const std::string& path);

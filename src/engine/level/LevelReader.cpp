@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
+#include <span>
 #include <unordered_map>
 
 #include "engine/core/Access.h"
@@ -221,7 +222,8 @@ class ChildNames {
 
 class Reader {
  public:
-  Reader(fs::path root, LevelPlan& plan, Faults& faults) : _root(std::move(root)), _plan(plan), _faults(faults) {}
+  Reader(fs::path root, const LevelOptions& options, LevelPlan& plan, Faults& faults)
+      : _root(std::move(root)), _options(options), _plan(plan), _faults(faults) {}
 
   void Read(const json& doc) {
     if (!doc.is_object()) {
@@ -413,6 +415,10 @@ class Reader {
     ModelAsset asset;
     asset.model = Model(description["gltf"], path + ".gltf");
     asset.shader = description.contains("shader") ? ShaderNamed(description["shader"], path + ".shader") : DefaultShader(path);
+    // Every material's images now, so that a bad one is a fault of this asset.
+    for (size_t i = 0; i < asset.model->materials.size(); ++i) {
+      Guarded([&] { ModelImages(*asset.model, i, path); });
+    }
     _modelAssets[id] = asset;
   }
 
@@ -457,20 +463,138 @@ class Reader {
     return it->second;
   }
 
-  size_t ModelMaterial(const std::shared_ptr<const GltfModel>& model, int material, platform::Shader* shader) {
-    auto [it, fresh] = _modelMaterials.emplace(std::make_tuple(model.get(), material, shader), _plan.materials.size());
+  size_t ModelMaterial(const std::shared_ptr<const GltfModel>& model, int material, platform::Shader* shader,
+                       bool vertexColors) {
+    auto [it, fresh] =
+        _modelMaterials.emplace(std::make_tuple(model.get(), material, shader, vertexColors), _plan.materials.size());
     if (fresh) {
       MaterialPlan plan;
       plan.path = model->name + " materials[" + std::to_string(material) + "]";
       plan.shader = shader;
       if (material >= 0) {
-        const auto& source = model->materials[static_cast<size_t>(material)];
-        plan.colors[std::string(platform::Material::kColor)] = source.baseColor;
-        plan.texture = source.texture.string();
+        FromModel(*model, static_cast<size_t>(material), plan, vertexColors);
+      } else if (vertexColors) {
+        plan.floats["_VertexColors"] = 1.0f;
       }
       _plan.materials.push_back(std::move(plan));
     }
     return it->second;
+  }
+
+  // >>textures
+
+  struct ImageSource {
+    std::string key;   // the same for every use of one image
+    std::string name;  // for messages
+    fs::path file;     // the file to read, or the model file of embedded bytes
+    std::shared_ptr<const std::vector<uint8_t>> bytes;
+  };
+
+  // The plan's image of a source, decoded on its first use. A source that
+  // cannot be decoded is one fault, at its first user; `user` names a user
+  // inside a model, which the path cannot.
+  size_t ImageOf(const ImageSource& source, const std::string& path, const std::string& user) {
+    auto [it, fresh] = _images.emplace(source.key, std::nullopt);
+    if (!fresh) {
+      if (!it->second) throw Skip{};
+      return *it->second;
+    }
+    const std::string prefix = user.empty() ? "" : user + ": ";
+    try {
+      std::string read;
+      std::span<const uint8_t> bytes;
+      if (source.bytes) {
+        bytes = *source.bytes;
+      } else {
+        read = ReadBounded(source.file, LevelLimits::kMaxImageBytes);
+        bytes = std::span(reinterpret_cast<const uint8_t*>(read.data()), read.size());
+      }
+      // The level's budget, as far as it is left, bounds this image's pixels from its header.
+      platform::ImageLimits limits = platform::ImageLimits::ForDevice();
+      const int64_t left = std::max<int64_t>(_options.maxImagePixels - _imagePixels, 0);
+      const bool budgeted = left < limits.maxPixels;
+      if (budgeted) limits.maxPixels = left;
+      std::shared_ptr<const platform::RgbaImage> pixels;
+      try {
+        pixels = std::make_shared<const platform::RgbaImage>(platform::DecodeImage(bytes, limits));
+      } catch (const platform::ImageError& error) {
+        if (!budgeted || std::string_view(error.what()).find("over the limit of") == std::string_view::npos) throw;
+        Fail(path, prefix + "the image " + Quoted(source.name) + " takes the level's images over " +
+                       std::to_string(_options.maxImagePixels) + " pixels in all");
+      }
+      _imagePixels += static_cast<int64_t>(pixels->width) * pixels->height;
+      it->second = _plan.images.size();
+      _plan.images.push_back({source.file.string(), std::move(pixels)});
+      return *it->second;
+    } catch (const ContentPathError& error) {
+      Fail(path, prefix + "the image " + Quoted(source.name) + " cannot be read: " + error.what());
+    } catch (const platform::ImageError& error) {
+      Fail(path, prefix + "the image " + Quoted(source.name) + " cannot be decoded: " + error.what());
+    }
+  }
+
+  // The plan's texture of an image and a sampling, one per pair.
+  size_t TextureFor(size_t image, const platform::TextureSampling& sampling) {
+    for (size_t i = 0; i < _plan.textures.size(); ++i) {
+      if (_plan.textures[i].image == image && _plan.textures[i].sampling == sampling) return i;
+    }
+    _plan.textures.push_back({image, sampling});
+    return _plan.textures.size() - 1;
+  }
+
+  static ImageSource SourceOf(const GltfModel& model, int image) {
+    const GltfModel::Image& source = model.images[static_cast<size_t>(image)];
+    if (source.bytes) {
+      const std::string name = model.name + " images[" + std::to_string(image) + "]";
+      return {"#" + name, name, source.file, source.bytes};
+    }
+    return {source.file.string(), "", source.file, nullptr};
+  }
+
+  // Decodes the images a model's material uses; faults go to `path` (its asset).
+  void ModelImages(const GltfModel& model, size_t material, const std::string& path) {
+    const GltfModel::Material& source = model.materials[material];
+    const std::string user = model.name + " materials[" + std::to_string(material) + "] (" + Excerpt(source.name) + ")";
+    for (const GltfModel::TextureRef* ref : {&source.baseColorTexture, &source.emissiveTexture, &source.normalTexture}) {
+      if (ref->image < 0) continue;
+      ImageSource image = SourceOf(model, ref->image);
+      if (image.name.empty()) image.name = ContentName(_root, image.file);
+      ImageOf(image, path, user);
+    }
+  }
+
+  // What a model's material gives a material plan; its images were decoded
+  // by ModelImages, and one that could not be is left out (its fault is reported).
+  void FromModel(const GltfModel& model, size_t index, MaterialPlan& plan, bool vertexColors = false) {
+    const GltfModel::Material& source = model.materials[index];
+    auto texture = [&](const GltfModel::TextureRef& ref, std::string_view property) {
+      if (ref.image < 0) return false;
+      auto it = _images.find(SourceOf(model, ref.image).key);
+      if (it == _images.end() || !it->second) return false;
+      plan.textures[std::string(property)] = TextureFor(*it->second, ref.sampling);
+      plan.floats[std::string(property) + "Uv"] = static_cast<float>(ref.texCoord);
+      return true;
+    };
+    plan.colors[std::string(platform::Material::kColor)] = source.baseColor;
+    if (texture(source.baseColorTexture, platform::Material::kMainTexture)) {
+      const GltfModel::TextureRef& ref = source.baseColorTexture;
+      plan.vectors["_MainTex_Matrix"] = ref.matrix;
+      plan.scaleOffsets[std::string(platform::Material::kMainTexture)] = {1.0f, 1.0f, ref.offset.x, ref.offset.y};
+    }
+    // Our highlight's sharpness stands for smoothness, the opposite of roughness.
+    plan.floats["_Glossiness"] = 1.0f - source.roughness;
+    plan.floats["_Metallic"] = source.metallic;
+    plan.colors["_EmissionColor"] = source.emissive;
+    texture(source.emissiveTexture, "_EmissionMap");
+    if (texture(source.normalTexture, "_BumpMap")) plan.floats["_BumpScale"] = source.normalScale;
+    if (source.alphaMode != GltfModel::AlphaMode::Blend) plan.floats["_AlphaMode"] = 1.0f;
+    if (source.alphaMode == GltfModel::AlphaMode::Mask) plan.floats["_Cutoff"] = source.alphaCutoff;
+    if (source.alphaMode == GltfModel::AlphaMode::Blend) {
+      plan.floats["_Transparent"] = 1.0f;
+      plan.renderQueue = platform::Shader::kTransparentQueue;
+    }
+    if (source.doubleSided) plan.floats["_DoubleSided"] = 1.0f;
+    if (vertexColors) plan.floats["_VertexColors"] = 1.0f;
   }
 
   void ReadMaterialAsset(const std::string& id, const json& description, const std::string& path) {
@@ -483,9 +607,8 @@ class Reader {
       const size_t material = FindIn(description.contains("material") ? description["material"] : json(0), path + ".material",
                                      model->materials.size(), [&](size_t i) { return model->materials[i].name; },
                                      "material", "materials");
-      const auto& source = model->materials[material];
-      plan.colors[std::string(platform::Material::kColor)] = source.baseColor;
-      plan.texture = source.texture.string();
+      ModelImages(*model, material, path);
+      FromModel(*model, material, plan);
       plan.shader = DefaultShader(path);
     } else if (description.contains("material")) {
       Fail(path + ".material", "\"material\" picks a material of a \"gltf\" model");
@@ -505,7 +628,12 @@ class Reader {
       const auto f = Floats(v, p, 2, 4, "an array of 2 to 4 numbers");
       plan.vectors[name] = {f[0], f[1], f.size() > 2 ? f[2] : 0.0f, f.size() > 3 ? f[3] : 0.0f};
     });
-    if (description.contains("texture")) plan.texture = ContentFile(description["texture"], path + ".texture").string();
+    if (description.contains("texture")) {
+      const std::string where = path + ".texture";
+      const fs::path file = ContentFile(description["texture"], where);
+      const size_t image = ImageOf({file.string(), ContentName(_root, file), file, nullptr}, where, "");
+      plan.textures[std::string(platform::Material::kMainTexture)] = TextureFor(image, {});
+    }
     _plan.ids[id] = {RefTarget::Kind::Material, nullptr, _plan.materials.size()};
     _plan.materials.push_back(std::move(plan));
   }
@@ -680,12 +808,32 @@ class Reader {
     plan->scale = node.scale;
     if (node.mesh >= 0) {
       const size_t mesh = ModelMesh(asset.model, static_cast<size_t>(node.mesh));
-      const int materialIndex = model.meshes[static_cast<size_t>(node.mesh)].material;
-      const size_t material = ModelMaterial(asset.model, materialIndex, asset.shader);
       plan->components.push_back(AssetHolder(platform::MeshFilter::StaticType(), "sharedMesh",
                                              {RefTarget::Kind::Mesh, nullptr, mesh}, plan->path));
-      plan->components.push_back(AssetHolder(platform::MeshRenderer::StaticType(), "sharedMaterial",
-                                             {RefTarget::Kind::Material, nullptr, material}, plan->path));
+      // One material per primitive.
+      const auto& subMeshes = model.meshes[static_cast<size_t>(node.mesh)].subMeshes;
+      std::vector<RefTarget> materials;
+      for (const GltfModel::SubMesh& subMesh : subMeshes) {
+        materials.push_back({RefTarget::Kind::Material, nullptr,
+                             ModelMaterial(asset.model, subMesh.material, asset.shader, subMesh.vertexColors)});
+      }
+      if (materials.empty()) {
+        materials.push_back({RefTarget::Kind::Material, nullptr, ModelMaterial(asset.model, -1, asset.shader, false)});
+      }
+      if (materials.size() == 1) {
+        plan->components.push_back(
+            AssetHolder(platform::MeshRenderer::StaticType(), "sharedMaterial", materials[0], plan->path));
+      } else {
+        ComponentPlan renderer = AssetHolder(platform::MeshRenderer::StaticType(), "sharedMaterials", {}, plan->path);
+        PlanValue& list = renderer.members[0].value;
+        list.kind = PlanValue::Kind::List;
+        for (const RefTarget& target : materials) {
+          PlanValue& item = list.items.emplace_back();
+          item.kind = PlanValue::Kind::Ref;
+          item.ref = target;
+        }
+        plan->components.push_back(std::move(renderer));
+      }
     }
     for (int child : node.children) plan->children.push_back(NodePlan(asset, child, plan->path));
     return plan;
@@ -894,23 +1042,28 @@ class Reader {
   }
 
   fs::path _root;
+  const LevelOptions& _options;
   LevelPlan& _plan;
   Faults& _faults;
   Probes _probes;
   std::map<std::string, std::string, std::less<>> _idPaths;
   std::vector<Pending> _pending;
   std::map<std::string, std::shared_ptr<const GltfModel>> _models;
+  // Decoded images by source key: their plan index, or none for one that failed.
+  std::map<std::string, std::optional<size_t>> _images;
+  int64_t _imagePixels = 0;
   std::map<std::string, ModelAsset, std::less<>> _modelAssets;
   std::set<std::string, std::less<>> _modelIds;
   std::map<std::pair<const GltfModel*, size_t>, size_t> _modelMeshes;
-  std::map<std::tuple<const GltfModel*, int, platform::Shader*>, size_t> _modelMaterials;
+  std::map<std::tuple<const GltfModel*, int, platform::Shader*, bool>, size_t> _modelMaterials;
   std::unordered_map<const ObjectPlan*, ChildNames> _childNames;
   size_t _objectCount = 0;
 };
 
 }  // namespace
 
-void ReadLevelPlan(std::string_view text, const fs::path& contentRoot, LevelPlan& plan, Faults& faults) {
+void ReadLevelPlan(std::string_view text, const fs::path& contentRoot, const LevelOptions& options, LevelPlan& plan,
+                   Faults& faults) {
   json doc;
   try {
     doc = ParseCheckedJson(text);
@@ -918,7 +1071,7 @@ void ReadLevelPlan(std::string_view text, const fs::path& contentRoot, LevelPlan
     faults.Add(fault.where, fault.message);
     return;
   }
-  Reader(contentRoot, plan, faults).Read(doc);
+  Reader(contentRoot, options, plan, faults).Read(doc);
 }
 
 std::vector<std::string> ReadBuildFile(const std::string& path) {

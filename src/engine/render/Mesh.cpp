@@ -18,6 +18,9 @@ Mesh& Mesh::CreateCopy(const Mesh& source) {
   copy._uv = source._uv;
   copy._normals = source._normals;
   copy._tangents = source._tangents;
+  copy._uv2 = source._uv2;
+  copy._colors = source._colors;
+  copy._subMeshes = source._subMeshes;
   copy._bounds = source._bounds;
   return copy;
 }
@@ -40,6 +43,37 @@ void Mesh::SetTriangles(std::vector<int32_t> triangles) {
     }
   }
   _triangles = std::move(triangles);
+  _subMeshes.clear();
+  Changed();
+}
+
+std::vector<Mesh::SubMesh> Mesh::SubMeshes() const {
+  if (_subMeshes.empty()) return {SubMesh{0, static_cast<int32_t>(_triangles.size())}};
+  return _subMeshes;
+}
+
+void Mesh::SetSubMeshes(std::vector<SubMesh> subMeshes) {
+  for (size_t i = 0; i < subMeshes.size(); ++i) {
+    const SubMesh& run = subMeshes[i];
+    if (run.indexStart < 0 || run.indexCount < 0 || run.indexStart % 3 != 0 || run.indexCount % 3 != 0 ||
+        static_cast<size_t>(run.indexStart) + static_cast<size_t>(run.indexCount) > _triangles.size()) {
+      throw std::invalid_argument("mesh " + Name() + ": sub-mesh " + std::to_string(i) + " (from " +
+                                  std::to_string(run.indexStart) + ", " + std::to_string(run.indexCount) +
+                                  " indices) is not whole triangles of the " + std::to_string(_triangles.size()) +
+                                  " indices");
+    }
+  }
+  _subMeshes = std::move(subMeshes);
+  Changed();
+}
+
+void Mesh::SetUv2(std::vector<Vector2> uv) {
+  _uv2 = std::move(uv);
+  Changed();
+}
+
+void Mesh::SetColors(std::vector<Color> colors) {
+  _colors = std::move(colors);
   Changed();
 }
 
@@ -99,6 +133,9 @@ void Mesh::Clear() {
   _uv.clear();
   _normals.clear();
   _tangents.clear();
+  _uv2.clear();
+  _colors.clear();
+  _subMeshes.clear();
   _bounds = Bounds{};
   Changed();
 }

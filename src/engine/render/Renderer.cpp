@@ -7,10 +7,27 @@ namespace platform {
 DUOSCOPE_DEFINE_COMPONENT(Renderer)
 
 void Renderer::Reflect(TypeBuilder<Renderer>& type) {
-  type.Property("sharedMaterial", &Renderer::SharedMaterial, &Renderer::SetSharedMaterial, member::kSerialized);
+  type.Property("sharedMaterial", &Renderer::SharedMaterial, &Renderer::SetSharedMaterial, member::kSerialized)
+      .Property("sharedMaterials", &Renderer::SharedMaterials, &Renderer::SetSharedMaterials, member::kSerialized);
 }
 
-void Renderer::SetSharedMaterial(Ref<platform::Material> material) { _sharedMaterial = material; }
+void Renderer::SetSharedMaterial(Ref<platform::Material> material) {
+  _sharedMaterial = material;
+  _moreMaterials.clear();
+}
+
+std::vector<Ref<platform::Material>> Renderer::SharedMaterials() const {
+  std::vector<Ref<platform::Material>> all;
+  if (!_sharedMaterial && _moreMaterials.empty()) return all;
+  all.push_back(_sharedMaterial);
+  all.insert(all.end(), _moreMaterials.begin(), _moreMaterials.end());
+  return all;
+}
+
+void Renderer::SetSharedMaterials(std::vector<Ref<platform::Material>> materials) {
+  _sharedMaterial = materials.empty() ? Ref<platform::Material>() : materials.front();
+  _moreMaterials.assign(materials.begin() + (materials.empty() ? 0 : 1), materials.end());
+}
 
 platform::Material* Renderer::Material() {
   platform::Material* shared = _sharedMaterial.Get();

@@ -43,8 +43,19 @@ void RegisterBuiltIns() {
   Shader::Register("Particles/Alpha Blended",
                    {TextureProperty("_MainTex"), ColorProperty("_TintColor", {0.5f, 0.5f, 0.5f, 0.5f})},
                    Shader::BlendMode::AlphaBlend);
-  Shader::Register("Duoscope/Lit", {ColorProperty("_Color", Color::White()), TextureProperty("_MainTex"),
-                                    FloatProperty("_Glossiness", 0.5f), FloatProperty("_Metallic", 0.0f)});
+  // Lit's further properties carry glTF materials; their defaults draw as before.
+  ShaderProperty bump = TextureProperty("_BumpMap");
+  bump.defaultTexture = "bump";
+  ShaderProperty uvMatrix = Property("_MainTex_Matrix", Kind::Vector);
+  uvMatrix.defaultVector = {1.0f, 0.0f, 0.0f, 1.0f};
+  Shader::Register("Duoscope/Lit",
+                   {ColorProperty("_Color", Color::White()), TextureProperty("_MainTex"),
+                    FloatProperty("_Glossiness", 0.5f), FloatProperty("_Metallic", 0.0f), uvMatrix,
+                    FloatProperty("_MainTexUv", 0.0f), ColorProperty("_EmissionColor", Color::Black()),
+                    TextureProperty("_EmissionMap"), FloatProperty("_EmissionMapUv", 0.0f), bump,
+                    FloatProperty("_BumpScale", 0.0f), FloatProperty("_BumpMapUv", 0.0f),
+                    FloatProperty("_VertexColors", 0.0f), FloatProperty("_AlphaMode", 0.0f), FloatProperty("_Cutoff", 0.0f),
+                    FloatProperty("_Transparent", 0.0f), FloatProperty("_DoubleSided", 0.0f)});
   Shader::Register("Duoscope/Unlit", {ColorProperty("_Color", Color::White()), TextureProperty("_MainTex")});
   Shader::Register("Duoscope/Particle", {ColorProperty("_Color", Color::White()), TextureProperty("_MainTex")},
                    Shader::BlendMode::AlphaBlend);

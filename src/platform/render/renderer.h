@@ -12,6 +12,8 @@
 // have been handed on). The component destroys the copy it holds when it is
 // destroyed itself.
 
+#include <vector>
+
 #include "platform/math.h"
 #include "platform/mesh.h"
 #include "platform/reflection.h"
@@ -49,9 +51,14 @@ class MeshFilter final : public Component {
 class Renderer : public Component {
   DUOSCOPE_COMPONENT(Renderer, Component)
  public:
-  /// The material as given (null when none).
+  /// The material as given (null when none): the first of SharedMaterials.
   platform::Material* SharedMaterial() const { return _sharedMaterial.Get(); }
+  /// Makes `material` the only one, drawing every sub-mesh.
   void SetSharedMaterial(Ref<platform::Material> material);
+  /// One material per sub-mesh of the mesh, in order; a sub-mesh past the
+  /// end of the list draws with the last one.
+  std::vector<Ref<platform::Material>> SharedMaterials() const;
+  void SetSharedMaterials(std::vector<Ref<platform::Material>> materials);
   /// This renderer's own copy of the shared material, made on first access;
   /// null without a shared material.
   platform::Material* Material();
@@ -69,6 +76,8 @@ class Renderer : public Component {
 
  private:
   Ref<platform::Material> _sharedMaterial;
+  // The materials after the first.
+  std::vector<Ref<platform::Material>> _moreMaterials;
   Ref<platform::Material> _ownMaterial;
   bool _madeOwnMaterial = false;
 };

@@ -10,6 +10,7 @@
 // index = y * width + x.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/math.h"
@@ -49,6 +50,23 @@ DUOSCOPE_ENUM_NAMES_AT_NAMESPACE(FilterMode, Point, Bilinear, Trilinear)
 enum class TextureWrapMode : int32_t { Repeat = 0, Clamp = 1, Mirror = 2 };
 DUOSCOPE_ENUM_NAMES_AT_NAMESPACE(TextureWrapMode, Repeat, Clamp, Mirror)
 
+/// How minifying reads the mip chain.
+enum class MipFilter : int32_t { None = 0, Nearest = 1, Linear = 2 };
+DUOSCOPE_ENUM_NAMES_AT_NAMESPACE(MipFilter, None, Nearest, Linear)
+
+/// What a glTF sampler can say and filterMode and wrapMode cannot: a filter
+/// for magnifying apart from minifying, and a wrap mode per axis.
+struct TextureSampling {
+  bool magnifyLinear = true;
+  bool minifyLinear = true;
+  /// Read only from a texture made with a mip chain; without one, as None.
+  MipFilter mipmaps = MipFilter::Linear;
+  TextureWrapMode wrapU = TextureWrapMode::Repeat;
+  TextureWrapMode wrapV = TextureWrapMode::Repeat;
+
+  friend bool operator==(const TextureSampling&, const TextureSampling&) = default;
+};
+
 /// Base of every texture that a material can sample.
 class Texture : public Asset {
  public:
@@ -58,6 +76,8 @@ class Texture : public Asset {
 
   FilterMode filterMode = FilterMode::Bilinear;
   TextureWrapMode wrapMode = TextureWrapMode::Repeat;
+  /// When set, the device samples by it instead of filterMode and wrapMode.
+  std::optional<TextureSampling> sampling;
 
   /// Increases whenever the device copy must be rebuilt.
   uint64_t Version() const { return _version; }

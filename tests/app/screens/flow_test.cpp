@@ -150,7 +150,7 @@ TEST_F(Flow, ProgressAndSettingsOutliveTheSession) {
       }
       return "(none)";
     };
-    EXPECT_EQ(text("TitlePage/Progress"), "1 of 9 levels finished");
+    EXPECT_EQ(text("TitlePage/Progress"), "1 of 10 levels finished");
     ASSERT_TRUE(first.bestTime);
     EXPECT_EQ(text("Level1/Best"), app::screens::ClockText(*first.bestTime));
     EXPECT_EQ(text("Level2/New/Text"), "New");

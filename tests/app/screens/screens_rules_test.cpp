@@ -39,7 +39,7 @@ TEST(LevelCatalog, NamesTheShippedLevelsAfterTheirModels) {
     keys.push_back(level.key);
   }
   EXPECT_EQ(names, (std::vector<std::string>{"Lighthouse", "Robot", "Tea Table", "Reading Room", "Windmill",
-                                             "Cactus Still Life", "Satellite", "Train", "Carousel"}));
+                                             "Cactus Still Life", "Satellite", "Train", "Carousel", "Cottage"}));
   EXPECT_EQ(keys.front(), "levels/lighthouse.level.json") << "progress is kept by content path, the same anywhere";
   EXPECT_EQ(app::screens::WordsOf("reading-room"), "Reading Room");
 }

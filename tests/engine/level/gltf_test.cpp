@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include <limits>
 
 #include "engine/level/Level.h"
+#include "support/GltfFiles.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -178,7 +180,10 @@ const std::vector<BadModel>& BadModelCases() {
                  Base64(TriangleBytes(std::numeric_limits<float>::quiet_NaN(), 2));
        }),
        "meshes[0].primitives[0]", "not finite"},
-      {"NotTriangles", With([](Model& m) { m.mode = "0"; }), "meshes[0].primitives[0]", "only triangle lists"},
+      {"NotAMode", With([](Model& m) { m.mode = "7"; }), "meshes[0].primitives[0]", "the primitive mode 7 is not a glTF mode"},
+      {"RequiresAnUnknownExtension",
+       With([](Model& m) { m.nodes += R"(, "extensionsRequired": ["KHR_draco_mesh_compression"], "extensionsUsed": ["KHR_draco_mesh_compression"])"; }),
+       "extensionsRequired[0]", "requires the extension 'KHR_draco_mesh_compression', which this program does not support"},
       {"ParentCycle", With([](Model& m) { m.nodes = R"([{ "children": [1] }, { "children": [0] }])"; }), "nodes[0]",
        "parent cycle"},
       {"TwoParents",
@@ -278,6 +283,276 @@ TEST_F(GltfModels, AGoodModelOfTheSameShapeLoads) {
     world.ClearScene();
   }
   fs::remove_all(root);
+}
+
+// >>geometry as glTF allows it: each model written by the test, read as the level's mesh "m".
+
+using testing_support::GltfFile;
+using nlohmann::json;
+
+class GltfGeometry : public GltfModels {
+ protected:
+  GltfGeometry() : _root(fs::path(testing::TempDir()) / ("gltf-geometry-" + std::to_string(::getpid()))) {}
+  ~GltfGeometry() override { fs::remove_all(_root); }
+
+  // Loads the file as the mesh of an object "Holder" and as a model under "Model".
+  engine::LoadedLevel LoadFile(const GltfFile& file, const std::string& name = "m.glb") {
+    file.Save(_root / "models" / name);
+    return engine::LoadLevelFromText(R"({ "format": 1, "assets": {
+        "meshes": { "m": { "gltf": "models/)" + name + R"(", "mesh": 0 } },
+        "models": { "model": { "gltf": "models/)" + name + R"(" } } },
+      "objects": [ { "name": "Holder", "components": [ { "type": "MeshFilter", "sharedMesh": { "ref": "m" } } ] },
+                   { "name": "Model", "model": "model" } ] })",
+                                     (_root / "m.level.json").string());
+  }
+  static const platform::Mesh& MeshOf(const engine::LoadedLevel& level) {
+    return *dynamic_cast<platform::Mesh*>(level.byId.at("m").Get());
+  }
+  // The triangles as corner positions, in our coordinates.
+  static std::vector<Vector3> Corners(const platform::Mesh& mesh) {
+    std::vector<Vector3> out;
+    for (int32_t index : mesh.Triangles()) out.push_back(mesh.Vertices()[static_cast<size_t>(index)]);
+    return out;
+  }
+
+  fs::path _root;
+};
+
+// A square of four corners as glTF has them, counter-clockwise seen from +z:
+// (0,0) (1,0) (1,1) (0,1).
+const std::vector<float> kSquare{0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+
+TEST_F(GltfGeometry, StripsAndFansBecomeTheTrianglesOfAList) {
+  struct Case {
+    const char* name;
+    int mode;
+    std::vector<uint16_t> indices;
+  };
+  // The same two triangles, (0 1 2) and (0 2 3), each way.
+  const Case cases[] = {{"list", 4, {0, 1, 2, 0, 2, 3}}, {"strip", 5, {1, 2, 0, 3}}, {"fan", 6, {0, 1, 2, 3}}};
+  std::vector<Vector3> expected;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GltfFile file;
+    file.MeshNode("Square", {{{"attributes", {{"POSITION", file.Floats(kSquare, "VEC3", 3)}}},
+                              {"indices", file.Indices(c.indices)}, {"mode", c.mode}}});
+    const auto level = LoadFile(file);
+    const platform::Mesh& mesh = MeshOf(level);
+    ASSERT_EQ(mesh.TriangleCount(), 2);
+    // Every triangle faces glTF's +z, which stays +z: our front faces there too.
+    for (size_t t = 0; t < 2; ++t) {
+      const std::vector<Vector3> v = Corners(mesh);
+      EXPECT_GT(Vector3::Cross(v[3 * t + 1] - v[3 * t], v[3 * t + 2] - v[3 * t]).z, 0.0f);
+    }
+    // A strip's second triangle is (1 2 0) turned to keep the winding: the area covered is the list's.
+    float area = 0;
+    const std::vector<Vector3> v = Corners(mesh);
+    for (size_t t = 0; t < 2; ++t) area += Vector3::Cross(v[3 * t + 1] - v[3 * t], v[3 * t + 2] - v[3 * t]).Magnitude() / 2;
+    EXPECT_FLOAT_EQ(area, 1.0f);
+    world.ClearScene();
+  }
+}
+
+TEST_F(GltfGeometry, AccessorsWithoutAViewAreZerosAndSparseOnesReplaceTheirValues) {
+  GltfFile file;
+  // Positions: the square with corner 2 moved by a sparse value to (2, 2, 0).
+  const int positions = file.Floats(kSquare, "VEC3", 3);
+  file.doc["accessors"][positions]["sparse"] = {
+      {"count", 1},
+      {"indices", {{"bufferView", file.View(std::vector<uint8_t>{2, 0, 0, 0}.data(), 1)}, {"componentType", 5121}}},
+      {"values", {{"bufferView", file.View(std::vector<float>{2, 2, 0})}}}};
+  // Texture coordinates: no view, all zeros but vertex 3's, given sparsely.
+  const int uv = file.Accessor(-1, testing_support::kFloat, 4, "VEC2",
+                               {{"sparse", {{"count", 1},
+                                            {"indices", {{"bufferView", file.View(std::vector<uint16_t>{3, 0})}, {"componentType", 5123}}},
+                                            {"values", {{"bufferView", file.View(std::vector<float>{0.25f, 0.5f})}}}}}});
+  // Second texture coordinates: no view, no sparse values: zeros.
+  const int uv2 = file.Accessor(-1, testing_support::kFloat, 4, "VEC2");
+  file.MeshNode("Square", {{{"attributes", {{"POSITION", positions}, {"TEXCOORD_0", uv}, {"TEXCOORD_1", uv2}}},
+                            {"indices", file.Indices(std::vector<uint16_t>{0, 1, 2, 0, 2, 3})}}});
+  const platform::Mesh& mesh = MeshOf(LoadFile(file));
+  ASSERT_EQ(mesh.Vertices().size(), 4u);
+  EXPECT_EQ(mesh.Vertices()[1], (Vector3{-1, 0, 0}));
+  EXPECT_EQ(mesh.Vertices()[2], (Vector3{-2, 2, 0}));
+  EXPECT_EQ(mesh.Uv()[0], (Vector2{0, 1}));  // v flips: 0 becomes 1
+  EXPECT_EQ(mesh.Uv()[3], (Vector2{0.25f, 0.5f}));
+  ASSERT_EQ(mesh.Uv2().size(), 4u);
+  EXPECT_EQ(mesh.Uv2()[2], (Vector2{0, 1}));
+}
+
+TEST_F(GltfGeometry, QuantizedAttributesReadAsTheirNormalisedValues) {
+  GltfFile file;
+  file.doc["extensionsUsed"] = {"KHR_mesh_quantization"};
+  file.doc["extensionsRequired"] = {"KHR_mesh_quantization"};
+  // Positions as plain shorts (a node's scale would undo the quantization),
+  // normals as normalised bytes, uvs as normalised unsigned shorts, colours as normalised bytes.
+  // Vertex attributes are aligned to four bytes: each element is padded.
+  const std::vector<int16_t> positions{0, 0, 0, 0, 100, 0, 0, 0, 0, 100, 0, 0, 0, 0, 0, 0};
+  const std::vector<int8_t> normals{0, 0, 127, 0, 0, 0, 127, 0, 0, -128, 0, 0, 0, 0, 127, 0};
+  const std::vector<uint16_t> uvs{0, 0, 65535, 0, 0, 32768, 0, 0};
+  const std::vector<uint8_t> colors{255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 255, 255, 255, 255, 255};
+  json attributes = {
+      {"POSITION", file.Accessor(file.View(positions.data(), 32, {{"byteStride", 8}}), testing_support::kShort, 4, "VEC3")},
+      {"NORMAL", file.Accessor(file.View(normals.data(), 16, {{"byteStride", 4}}), testing_support::kByte, 4, "VEC3",
+                               {{"normalized", true}})},
+      {"TEXCOORD_0", file.Accessor(file.View(uvs), testing_support::kUnsignedShort, 4, "VEC2", {{"normalized", true}})},
+      {"COLOR_0", file.Accessor(file.View(colors), testing_support::kUnsignedByte, 4, "VEC4", {{"normalized", true}})}};
+  file.MeshNode("Tri", {{{"attributes", attributes}, {"indices", file.Indices(std::vector<uint16_t>{0, 1, 2})}}},
+                {{"scale", {0.01, 0.01, 0.01}}});
+  const auto level = LoadFile(file);
+  const platform::Mesh& mesh = MeshOf(level);
+  EXPECT_EQ(mesh.Vertices()[1], (Vector3{-100, 0, 0}));
+  EXPECT_EQ(mesh.Normals()[0], (Vector3{0, 0, 1}));
+  EXPECT_EQ(mesh.Normals()[2], (Vector3{0, -1, 0})) << "-128 clamps to -1";
+  EXPECT_EQ(mesh.Uv()[1], (Vector2{1, 1}));
+  EXPECT_NEAR(mesh.Uv()[2].y, 1.0f - 32768.0f / 65535.0f, 1e-6f);
+  ASSERT_EQ(mesh.Colors().size(), 4u);
+  EXPECT_NEAR(mesh.Colors()[1].a, 128.0f / 255.0f, 1e-6f);
+  EXPECT_EQ(mesh.Colors()[0], platform::Color::Red());
+  // The node's scale brings the integers back to size.
+  EXPECT_LT(Distance(level.roots[1]->Children()[0]->GetTransform().LocalScale(), {0.01f, 0.01f, 0.01f}), 1e-6f);
+}
+
+TEST_F(GltfGeometry, EachPrimitiveIsASubMeshWithItsOwnMaterialAndPointsAndLinesAreLeftOut) {
+  GltfFile file;
+  file.Add("materials", {{"name", "Red"}, {"pbrMetallicRoughness", {{"baseColorFactor", {1, 0, 0, 1}}}}});
+  file.Add("materials", {{"name", "Blue"}, {"pbrMetallicRoughness", {{"baseColorFactor", {0, 0, 1, 1}}}}});
+  const int square = file.Floats(kSquare, "VEC3", 3);
+  const json lower = {{"attributes", {{"POSITION", square}}}, {"indices", file.Indices(std::vector<uint16_t>{0, 1, 2})}, {"material", 0}};
+  const json upper = {{"attributes", {{"POSITION", square}}}, {"indices", file.Indices(std::vector<uint16_t>{0, 2, 3})}, {"material", 1}};
+  const json points = {{"attributes", {{"POSITION", square}}}, {"mode", 0}, {"material", 0}};
+  const json lines = {{"attributes", {{"POSITION", square}}}, {"mode", 1}};
+  file.MeshNode("Square", {lower, points, upper, lines});
+  const auto level = LoadFile(file);
+  const platform::Mesh& mesh = MeshOf(level);
+  ASSERT_EQ(mesh.SubMeshCount(), 2);
+  EXPECT_EQ(mesh.SubMeshes()[1], (platform::Mesh::SubMesh{3, 3}));
+  EXPECT_EQ(mesh.Vertices().size(), 8u);
+  const auto* renderer = level.roots[1]->Children()[0]->GetComponent<platform::MeshRenderer>();
+  const auto materials = renderer->SharedMaterials();
+  ASSERT_EQ(materials.size(), 2u);
+  EXPECT_EQ(materials[0]->Color(), platform::Color::Red());
+  EXPECT_EQ(materials[1]->Color(), platform::Color::Blue());
+  // One line for each primitive left out, naming it.
+  int warnings = 0;
+  for (const std::string& line : log.Lines()) {
+    if (line.find("models/m.glb: meshes[0].primitives[1]: points are not drawn") != std::string::npos) ++warnings;
+    if (line.find("models/m.glb: meshes[0].primitives[3]: lines are not drawn") != std::string::npos) ++warnings;
+  }
+  EXPECT_EQ(warnings, 2) << testing::PrintToString(log.Lines());
+}
+
+TEST_F(GltfGeometry, ABinaryFileMayHoldBuffersAsDataUris) {
+  GltfFile file;
+  file.MeshNode("Square", {{{"attributes", {{"POSITION", file.Floats(kSquare, "VEC3", 3)}}}}});
+  // A second buffer, inside the JSON as a data URI, holds the indices.
+  const std::vector<uint16_t> indices{0, 1, 2, 0, 2, 3};
+  const std::vector<uint8_t> bytes(reinterpret_cast<const uint8_t*>(indices.data()),
+                                   reinterpret_cast<const uint8_t*>(indices.data()) + 12);
+  file.Add("bufferViews", {{"buffer", 1}, {"byteLength", 12}});
+  file.doc["meshes"][0]["primitives"][0]["indices"] =
+      file.Accessor(static_cast<int>(file.doc["bufferViews"].size()) - 1, testing_support::kUnsignedShort, 6, "SCALAR");
+  file.moreBuffers.push_back({{"byteLength", 12}, {"uri", "data:application/octet-stream;base64," + testing_support::Base64(bytes)}});
+  file.Save(_root / "models" / "uri.glb");
+  const auto level = engine::LoadLevelFromText(
+      R"({ "format": 1, "assets": { "meshes": { "m": { "gltf": "models/uri.glb" } } } })", (_root / "u.level.json").string());
+  EXPECT_EQ(MeshOf(level).TriangleCount(), 2);
+}
+
+TEST_F(GltfGeometry, BadSparseAccessorsAndAttributesAreFaultsNamingThem) {
+  struct Case {
+    const char* name;
+    std::vector<uint16_t> sparseIndices;
+    const char* attribute;  // what the sparse accessor is
+    int components;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"an index past the elements", {7}, "POSITION", 3, "accessor 1 (sparse): index 7 has no element"},
+      {"more values than elements", {0, 1, 2, 3, 0}, "POSITION", 3, "5 values for 4 elements"},
+      {"a normal of two numbers", {0}, "NORMAL", 2, "has the wrong type for NORMAL"},
+  };
+  // Twelve million colours from a file of a few hundred bytes: sparse ones
+  // are copied out, and the copies have the model's byte limit.
+  {
+    GltfFile file;
+    const int big = file.Accessor(-1, testing_support::kFloat, 12'000'000, "VEC4",
+                                  {{"sparse", {{"count", 1},
+                                               {"indices", {{"bufferView", file.View(std::vector<uint16_t>{0, 0})}, {"componentType", 5123}}},
+                                               {"values", {{"bufferView", file.View(std::vector<float>{1, 1, 1, 1})}}}}}});
+    file.MeshNode("Square", {{{"attributes", {{"POSITION", file.Floats(kSquare, "VEC3", 3)}, {"COLOR_0", big}}}}});
+    file.Save(_root / "models" / "big.glb");
+    const auto faults = engine::ValidateLevelText(R"({ "format": 1, "assets": { "models": { "m": { "gltf": "models/big.glb" } } } })",
+                                                  (_root / "big.level.json").string());
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_NE(faults[0].Message().find("its sparse elements take the model over"), std::string::npos) << faults[0].what();
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GltfFile file;
+    const int positions = file.Floats(kSquare, "VEC3", 3);
+    const size_t count = c.sparseIndices.size();
+    const int sparse = file.Accessor(
+        -1, testing_support::kFloat, 4, c.components == 3 ? "VEC3" : "VEC2",
+        {{"sparse", {{"count", count},
+                     {"indices", {{"bufferView", file.View(c.sparseIndices)}, {"componentType", 5123}}},
+                     {"values", {{"bufferView", file.View(std::vector<float>(count * static_cast<size_t>(c.components), 0.5f))}}}}}});
+    json attributes = {{"POSITION", std::string(c.attribute) == "POSITION" ? sparse : positions}};
+    if (std::string(c.attribute) != "POSITION") attributes[c.attribute] = sparse;
+    file.MeshNode("Square", {{{"attributes", attributes}}});
+    file.Save(_root / "models" / "bad.glb");
+    const auto faults = engine::ValidateLevelText(R"({ "format": 1, "assets": { "models": { "m": { "gltf": "models/bad.glb" } } } })",
+                                                  (_root / "bad.level.json").string());
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0].File(), "models/bad.glb");
+    EXPECT_EQ(faults[0].Path().rfind("meshes[0].primitives[0]", 0), 0u) << faults[0].what();
+    EXPECT_NE(faults[0].Message().find(c.message), std::string::npos) << faults[0].what();
+  }
+}
+
+TEST_F(GltfGeometry, AnImageWhoseViewRunsPastItsBufferIsAFaultNotARead) {
+  // The glTF library would hand on the view's bytes past the buffer's end.
+  GltfFile file;
+  const int image = file.EmbeddedImage(std::vector<uint8_t>(64, 0x89));
+  file.doc["bufferViews"][file.doc["images"][image]["bufferView"].get<int>()]["byteLength"] = 1 << 20;
+  file.Add("textures", {{"source", image}});
+  file.Add("materials", {{"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 0}}}}}});
+  file.Save(_root / "models" / "bad.glb");
+  const auto faults = engine::ValidateLevelText(R"({ "format": 1, "assets": { "models": { "m": { "gltf": "models/bad.glb" } } } })",
+                                                (_root / "bad.level.json").string());
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_EQ(faults[0].Path(), "images[0].bufferView");
+  EXPECT_NE(faults[0].Message().find("runs past the end of its buffer"), std::string::npos) << faults[0].what();
+}
+
+TEST_F(GltfGeometry, MaterialsOutsideWhatWeDrawAreFaultsNamingThem) {
+  struct Case {
+    const char* material;
+    const char* path;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"({"alphaMode": "SOMETIMES"})", "materials[0].alphaMode", "unknown alpha mode 'SOMETIMES'"},
+      {R"({"pbrMetallicRoughness": {"baseColorTexture": {"index": 0, "texCoord": 2}}})", "materials[0].baseColorTexture",
+       "texture coordinate set 2 is not supported"},
+      {R"({"emissiveTexture": {"index": 3}})", "materials[0].emissiveTexture", "texture 3 does not exist"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.material);
+    GltfFile file;
+    file.Add("images", {{"uri", "../textures/checker.png"}});
+    file.Add("textures", {{"source", 0}});
+    file.Add("materials", json::parse(c.material));
+    file.Save(_root / "models" / "bad.gltf");
+    fs::create_directories(_root / "textures");
+    fs::copy_file(kData + "/textures/checker.png", _root / "textures" / "checker.png", fs::copy_options::overwrite_existing);
+    const auto faults = engine::ValidateLevelText(R"({ "format": 1, "assets": { "models": { "m": { "gltf": "models/bad.gltf" } } } })",
+                                                  (_root / "bad.level.json").string());
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0].File(), "models/bad.gltf");
+    EXPECT_EQ(faults[0].Path(), c.path);
+    EXPECT_NE(faults[0].Message().find(c.message), std::string::npos) << faults[0].what();
+  }
 }
 
 }  // namespace

@@ -136,6 +136,39 @@ TEST_F(Renderers, ATemplateCopySharesTheSharedAssets) {
   EXPECT_FALSE(copy.GetComponent<Renderer>()->Enabled());
 }
 
+TEST_F(Renderers, OneMaterialPerSubMeshSurvivesACopyAndOneMaterialReplacesThemAll) {
+  Material& second = Material::Create(Shader::Find("Duoscope/Unlit"));
+  SceneObject& original = CubeObject();
+  Renderer& renderer = *original.GetComponent<Renderer>();
+  renderer.SetSharedMaterials({&material, &second});
+  EXPECT_EQ(renderer.SharedMaterial(), &material);
+  const auto copied = Instantiate(original).GetComponent<Renderer>()->SharedMaterials();
+  ASSERT_EQ(copied.size(), 2u);
+  EXPECT_EQ(copied[1].Get(), &second);
+  // A selection effect sets one material: it then draws every sub-mesh.
+  renderer.SetSharedMaterial(&second);
+  ASSERT_EQ(renderer.SharedMaterials().size(), 1u);
+  EXPECT_EQ(renderer.SharedMaterials()[0].Get(), &second);
+}
+
+TEST(SubMeshes, AreWholeTrianglesOfTheListAndGoWithNewTriangles) {
+  Mesh& mesh = Mesh::Create();
+  mesh.SetVertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}});
+  mesh.SetTriangles({0, 1, 2, 1, 3, 2});
+  EXPECT_EQ(mesh.SubMeshCount(), 1);
+  EXPECT_EQ(mesh.SubMeshes(), (std::vector<Mesh::SubMesh>{{0, 6}}));
+  mesh.SetSubMeshes({{0, 3}, {3, 3}});
+  EXPECT_EQ(mesh.SubMeshCount(), 2);
+  EXPECT_EQ(Mesh::CreateCopy(mesh).SubMeshes(), mesh.SubMeshes());
+  for (const std::vector<Mesh::SubMesh>& bad : std::vector<std::vector<Mesh::SubMesh>>{{{0, 4}}, {{3, 6}}, {{1, 3}}, {{-3, 3}}}) {
+    EXPECT_THROW(mesh.SetSubMeshes(bad), std::invalid_argument);
+  }
+  EXPECT_EQ(mesh.SubMeshCount(), 2) << "a refused list changes nothing";
+  mesh.SetTriangles({0, 1, 2});
+  EXPECT_EQ(mesh.SubMeshCount(), 1);
+  Destroy(mesh);
+}
+
 TEST_F(Renderers, LightsShineAlongTheirForwardAxisAndCopyTheirSettings) {
   SceneObject& object = SceneObject::Create("sun");
   Light& light = object.AddComponent<Light>();
