@@ -21,8 +21,8 @@ namespace {
 
 class Builder {
  public:
-  Builder(const LevelPlan& plan, const std::string& file, const LevelOptions& options)
-      : _plan(plan), _file(file), _options(options) {}
+  // Textures are decoded when the plan is read, so the options are not needed here.
+  Builder(const LevelPlan& plan, const std::string& file) : _plan(plan), _file(file) {}
 
   LoadedLevel Build() {
     World& world = RequireWorld();
@@ -235,7 +235,6 @@ class Builder {
 
   const LevelPlan& _plan;
   const std::string& _file;
-  const LevelOptions& _options;
   std::string _where;
   std::vector<Ref<platform::Mesh>> _meshes;
   std::vector<Ref<platform::Material>> _materials;
@@ -251,8 +250,8 @@ class Builder {
 
 }  // namespace
 
-LoadedLevel BuildLevel(const LevelPlan& plan, const std::string& file, const LevelOptions& options) {
-  return Builder(plan, file, options).Build();
+LoadedLevel BuildLevel(const LevelPlan& plan, const std::string& file, const LevelOptions&) {
+  return Builder(plan, file).Build();
 }
 
 }  // namespace engine::level
