@@ -32,9 +32,13 @@ const char* KindOf(fs::file_type type) {
 }  // namespace
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path) {
-  // A folder opens as a stream on some systems and reports a huge length.
+  // A folder opens as a stream on some systems and reports a huge length; a
+  // FIFO or a device would block or never end. Missing files fail at open.
   std::error_code error;
-  if (std::filesystem::is_directory(path, error)) throw FileError("cannot read " + path + ": it is a folder");
+  const fs::file_status status = fs::status(path, error);
+  if (fs::exists(status) && !fs::is_regular_file(status)) {
+    throw FileError("cannot read " + path + ": " + KindOf(status.type()));
+  }
   std::ifstream file(path, std::ios::binary | std::ios::ate);
   if (!file) throw FileError("cannot open " + path + ": " + Reason());
   const std::streamoff length = file.tellg();

@@ -100,12 +100,17 @@ TEST_F(Files, AReplacingFileTakesEffectOnlyOnCommitAndWritesThroughALink) {
   EXPECT_EQ(EntryCount(), 2u);
 }
 
-TEST_F(Files, ReadingAFolderIsAFileErrorNamingIt) {
-  try {
-    platform::ReadFileBytes(folder.string());
-    FAIL() << "a folder was read";
-  } catch (const FileError& error) {
-    EXPECT_NE(std::string(error.what()).find("it is a folder"), std::string::npos) << error.what();
+TEST_F(Files, ReadingWhatIsNoFileIsAFileErrorNamingIt) {
+  // A FIFO would block the read for good.
+  const std::string fifo = (folder / "pipe").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const auto& [path, kind] : {std::pair{folder.string(), "it is a folder"}, std::pair{fifo, "it is a FIFO"}}) {
+    try {
+      platform::ReadFileBytes(path);
+      FAIL() << path << " was read";
+    } catch (const FileError& error) {
+      EXPECT_NE(std::string(error.what()).find(kind), std::string::npos) << error.what();
+    }
   }
 }
 
