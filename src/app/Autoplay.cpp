@@ -172,15 +172,16 @@ std::optional<Vector3> Autoplay::TapPoint(Session& session, Duoscope::DifferentP
       if (screen.z <= camera->NearClipPlane()) continue;
       const Vector3 pixel{std::round(screen.x), std::round(screen.y), 0};
       if (pixel.x < kMargin || pixel.x > w - kMargin || pixel.y < low || pixel.y > high) continue;
-      // A press on the HUD's buttons would never reach the puzzle.
-      if (screens::InterfaceInput::Claims(pixel.ToVector2())) continue;
       // The controller's own ray: its camera, mask and reach.
       platform::RaycastHit hit;
       if (!platform::Physics::Raycast(camera->ScreenPointToRay(pixel), hit, 1.5f * handler->maxDistanceToTarget,
                                       camera->CullingMask())) {
         continue;
       }
-      if (hit.GetTransform() == &transform) hits.push_back(pixel);
+      if (hit.GetTransform() != &transform) continue;
+      // A press on the HUD's buttons would never reach the puzzle. Asked last:
+      // walking the interface costs more than the ray.
+      if (!screens::InterfaceInput::Claims(pixel.ToVector2())) hits.push_back(pixel);
     }
   }
   if (hits.empty()) return std::nullopt;
