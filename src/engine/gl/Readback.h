@@ -21,7 +21,7 @@ namespace engine {
 /// made opaque (the screen has no meaningful alpha). Reads at most
 /// `bandPixels` pixels at a time (at least one row).
 void ReadScreenRows(GlContext& context, const std::function<void(std::span<const platform::Color32>)>& row,
-                    int64_t bandPixels = int64_t{1} << 20);
+                    int64_t bandPixels = int64_t{1} << 18);
 
 /// The screen as a PNG file, streamed into `file` (which the caller commits).
 void WriteScreenPng(GlContext& context, platform::ReplacingFile& file);
