@@ -135,24 +135,26 @@ using platform::ImageError;
 
 PngWriter::PngWriter(int width, int height, Sink sink) : _sink(std::move(sink)), _width(width), _rowsLeft(height) {
   if (width <= 0 || height <= 0) throw ImageError("PNG encode: the image has no pixels");
-  _context = spng_ctx_new(SPNG_CTX_ENCODER);
+  _context.reset(spng_ctx_new(SPNG_CTX_ENCODER));
   if (!_context) throw ImageError("PNG encode: out of memory");
-  Check(spng_set_png_stream(_context, &PngWriter::Forward, this));
+  Check(spng_set_png_stream(_context.get(), &PngWriter::Forward, this));
   spng_ihdr header{};
   header.width = static_cast<uint32_t>(width);
   header.height = static_cast<uint32_t>(height);
   header.bit_depth = 8;
   header.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
-  Check(spng_set_ihdr(_context, &header));
+  Check(spng_set_ihdr(_context.get(), &header));
   // The fastest deflate and one filter for all rows: the default level and
   // trying every filter on each row cost ten times the time for a file about
   // a third smaller.
-  Check(spng_set_option(_context, SPNG_IMG_COMPRESSION_LEVEL, 1));
-  Check(spng_set_option(_context, SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_UP));
-  Check(spng_encode_image(_context, nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE));
+  Check(spng_set_option(_context.get(), SPNG_IMG_COMPRESSION_LEVEL, 1));
+  Check(spng_set_option(_context.get(), SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_UP));
+  Check(spng_encode_image(_context.get(), nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE));
 }
 
-PngWriter::~PngWriter() { spng_ctx_free(_context); }
+PngWriter::~PngWriter() = default;
+
+void PngWriter::Free::operator()(spng_ctx* context) const { spng_ctx_free(context); }
 
 void PngWriter::WriteRow(std::span<const platform::Color32> row) {
   if (_failed) throw ImageError("PNG encode: the image failed earlier");
@@ -161,7 +163,7 @@ void PngWriter::WriteRow(std::span<const platform::Color32> row) {
     throw ImageError("PNG encode: a row of " + std::to_string(row.size()) + " pixels in an image " +
                      std::to_string(_width) + " wide");
   }
-  const int error = spng_encode_row(_context, row.data(), row.size_bytes());
+  const int error = spng_encode_row(_context.get(), row.data(), row.size_bytes());
   --_rowsLeft;
   // The last row ends the image and, finalised, the file.
   if (error == SPNG_EOI && _rowsLeft == 0) return;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <span>
 
 #include "platform/image.h"
@@ -39,7 +40,10 @@ class PngWriter {
   static int Forward(spng_ctx* context, void* self, void* bytes, size_t length);
   void Check(int error);
 
-  spng_ctx* _context = nullptr;
+  struct Free {
+    void operator()(spng_ctx* context) const;
+  };
+  std::unique_ptr<spng_ctx, Free> _context;
   Sink _sink;
   std::exception_ptr _sinkError;
   int _width = 0;

@@ -92,6 +92,9 @@ TEST(PngWriter, ASinkFailureReachesTheCallerAndEndsTheImage) {
   EXPECT_FALSE(writer->Finished());
   EXPECT_THAT([&] { writer->WriteRow(rows[0]); },
               testing::ThrowsMessage<ImageError>(testing::HasSubstr("failed earlier")));
+  // A sink that refuses the header fails the start, and nothing is left behind.
+  EXPECT_THROW(PngWriter(4, 4, [](std::span<const uint8_t>) { throw platform::FileError("cannot write out.png"); }),
+               platform::FileError);
 }
 
 }  // namespace
