@@ -163,6 +163,8 @@ std::optional<Vector3> Autoplay::TapPoint(Session& session, Duoscope::DifferentP
   static constexpr float kWeights[4][3] = {{1 / 3.f, 1 / 3.f, 1 / 3.f}, {0.6f, 0.2f, 0.2f}, {0.2f, 0.6f, 0.2f}, {0.2f, 0.2f, 0.6f}};
   const size_t stride = std::max<size_t>(1, triangles.size() / 3 / 512) * 3;
   std::vector<Vector3> hits;
+  // The interface stands still while the points are tried: walked once.
+  const screens::InterfaceInput::Targets interface;
   for (size_t t = 0; t + 2 < triangles.size(); t += stride) {
     const auto index = [&](size_t k) { return static_cast<size_t>(triangles[t + k]); };
     if (index(0) >= vertices.size() || index(1) >= vertices.size() || index(2) >= vertices.size()) continue;
@@ -172,15 +174,15 @@ std::optional<Vector3> Autoplay::TapPoint(Session& session, Duoscope::DifferentP
       if (screen.z <= camera->NearClipPlane()) continue;
       const Vector3 pixel{std::round(screen.x), std::round(screen.y), 0};
       if (pixel.x < kMargin || pixel.x > w - kMargin || pixel.y < low || pixel.y > high) continue;
-      // A press on the HUD's buttons would never reach the puzzle.
-      if (screens::InterfaceInput::Claims(pixel.ToVector2())) continue;
       // The controller's own ray: its camera, mask and reach.
       platform::RaycastHit hit;
       if (!platform::Physics::Raycast(camera->ScreenPointToRay(pixel), hit, 1.5f * handler->maxDistanceToTarget,
                                       camera->CullingMask())) {
         continue;
       }
-      if (hit.GetTransform() == &transform) hits.push_back(pixel);
+      if (hit.GetTransform() != &transform) continue;
+      // A press on the HUD's buttons would never reach the puzzle.
+      if (!interface.Claims(pixel.ToVector2())) hits.push_back(pixel);
     }
   }
   if (hits.empty()) return std::nullopt;

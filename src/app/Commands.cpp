@@ -27,6 +27,7 @@
 #include "engine/core/ScriptedInput.h"
 #include "engine/gl/EglHeadlessContext.h"
 #include "engine/gl/GlDevice.h"
+#include "engine/gl/Readback.h"
 #include "engine/gl/RenderSystem.h"
 #include "engine/window/SdlInput.h"
 #include "engine/window/SdlWindow.h"
@@ -115,7 +116,8 @@ int WithInputErrors(std::ostream& err, Command command) {
 }
 
 void WriteScreenshot(engine::GlContext& context, platform::ReplacingFile& file) {
-  file.Write(platform::Png::Encode(context.ReadScreen()));
+  // Streamed band by band: no copy of the whole frame, whatever its size.
+  engine::WriteScreenPng(context, file);
   file.Commit();
 }
 

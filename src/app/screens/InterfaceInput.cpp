@@ -11,17 +11,12 @@ void InterfaceLayer::Reflect(platform::TypeBuilder<InterfaceLayer>&) {}
 
 namespace {
 
-struct Hit {
-  const platform::SceneObject* object = nullptr;
-  bool interface = false;
-  int32_t sortingOrder = 0;
-  int32_t depth = -1;
-};
+using Target = InterfaceInput::Targets::Target;
 
 // The drawing walk's order: an object before its children, so each graphic
 // met lies above those before it in the same canvas.
-void Walk(const platform::SceneObject& object, Vector2 point, bool interface, int32_t sortingOrder, int32_t& depth,
-          Hit& top) {
+void Walk(const platform::SceneObject& object, bool interface, int32_t sortingOrder, int32_t& depth,
+          std::vector<Target>& targets) {
   if (object.IsDestroyed() || !object.ActiveInHierarchy()) return;
   std::vector<platform::Graphic*> graphics;
   object.GetComponents(graphics);
@@ -30,21 +25,20 @@ void Walk(const platform::SceneObject& object, Vector2 point, bool interface, in
     const int32_t at = depth++;
     if (!graphic->raycastTarget) continue;
     const platform::RectTransform* rect = object.GetComponent<platform::RectTransform>();
-    if (!rect || !rect->ScreenRect().Contains(point)) continue;
-    const bool above = !top.object || sortingOrder > top.sortingOrder ||
-                       (sortingOrder == top.sortingOrder && at > top.depth);
-    if (above) top = {&object, interface, sortingOrder, at};
+    if (!rect) continue;
+    targets.push_back({rect->ScreenRect(), &object, interface, sortingOrder, at});
   }
-  for (const auto& child : object.Children()) Walk(*child, point, interface, sortingOrder, depth, top);
+  for (const auto& child : object.Children()) Walk(*child, interface, sortingOrder, depth, targets);
 }
 
-// The topmost element under `point` on any canvas, and whether an interface layer holds it.
-Hit TopAt(Vector2 point) {
-  Hit top;
-  for (platform::Canvas* canvas : platform::Canvas::RootCanvases()) {
-    const platform::SceneObject& root = canvas->GetSceneObject();
-    int32_t depth = 0;
-    Walk(root, point, root.GetComponent<InterfaceLayer>() != nullptr, canvas->sortingOrder, depth, top);
+// The topmost target under `point`, or null.
+const Target* TopAt(const std::vector<Target>& targets, Vector2 point) {
+  const Target* top = nullptr;
+  for (const Target& target : targets) {
+    if (!target.rect.Contains(point)) continue;
+    const bool above = !top || target.sortingOrder > top->sortingOrder ||
+                       (target.sortingOrder == top->sortingOrder && target.depth > top->depth);
+    if (above) top = &target;
   }
   return top;
 }
@@ -53,15 +47,26 @@ bool TouchDown(const platform::InputState& state) { return state.pointerHeld || 
 
 }  // namespace
 
-bool InterfaceInput::Claims(Vector2 point) {
-  const Hit top = TopAt(point);
-  return top.object && top.interface;
+InterfaceInput::Targets::Targets() {
+  for (platform::Canvas* canvas : platform::Canvas::RootCanvases()) {
+    const platform::SceneObject& root = canvas->GetSceneObject();
+    int32_t depth = 0;
+    Walk(root, root.GetComponent<InterfaceLayer>() != nullptr, canvas->sortingOrder, depth, _targets);
+  }
 }
 
+bool InterfaceInput::Targets::Claims(Vector2 point) const {
+  const Target* top = TopAt(_targets, point);
+  return top && top->interface;
+}
+
+bool InterfaceInput::Claims(Vector2 point) { return Targets().Claims(point); }
+
 platform::Button* InterfaceInput::ButtonAt(Vector2 point) {
-  const Hit top = TopAt(point);
-  if (!top.object || !top.interface) return nullptr;
-  for (const platform::SceneObject* object = top.object; object; object = object->Parent()) {
+  const Targets targets;
+  const Target* top = TopAt(targets._targets, point);
+  if (!top || !top->interface) return nullptr;
+  for (const platform::SceneObject* object = top->object; object; object = object->Parent()) {
     if (auto* button = object->GetComponent<platform::Button>()) {
       return button->IsActiveAndEnabled() && button->interactable ? button : nullptr;
     }
@@ -75,15 +80,18 @@ void InterfaceInput::Fill(platform::InputState& state) {
   const bool began = state.pointerWentDown || (TouchDown(state) && !_wasDown);
   _wasDown = TouchDown(state);
 
-  if (!_holding && began && Claims(point)) {
-    _holding = true;
-    Press(ButtonAt(point));
-  }
   if (!_holding) {
-    // Over the interface the wheel zooms nothing behind it.
-    if (Claims(point)) state.wheelDelta = {};
-    _gamePointer = state.pointerPosition;
-    return;
+    // One walk of the canvases answers both questions below.
+    const bool claimed = Claims(point);
+    if (began && claimed) {
+      _holding = true;
+      Press(ButtonAt(point));
+    } else {
+      // Over the interface the wheel zooms nothing behind it.
+      if (claimed) state.wheelDelta = {};
+      _gamePointer = state.pointerPosition;
+      return;
+    }
   }
 
   const bool released = !TouchDown(state);

@@ -36,6 +36,26 @@ class InterfaceInput final : public engine::InputBackend {
 
   void Fill(platform::InputState& state) override;
 
+  /// The press targets of every canvas as they stand now: for asking about
+  /// many points while the scene stays still, with one walk of the canvases.
+  class Targets {
+   public:
+    struct Target {
+      platform::Rect rect;
+      const platform::SceneObject* object;
+      bool interface;
+      int32_t sortingOrder;
+      int32_t depth;  // drawing order within its canvas
+    };
+    Targets();
+    /// Whether a press at `point` would go to the interface.
+    bool Claims(platform::Vector2 point) const;
+
+   private:
+    friend class InterfaceInput;
+    std::vector<Target> _targets;
+  };
+
   /// Whether a press at `point` would go to the interface.
   static bool Claims(platform::Vector2 point);
   /// The button an interface press at `point` would press, or null.

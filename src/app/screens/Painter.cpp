@@ -151,6 +151,19 @@ void Painter::VerticalGradient(Color bottom, Color top) {
   }
 }
 
+namespace {
+
+// Color32::FromColor's rounding (std::lround of the clamped channel) without
+// a library call per channel: the picture's millions of them add up.
+uint8_t Channel(float value) {
+  const float scaled = platform::Mathf::Clamp01(value) * 255.0f;
+  const int whole = static_cast<int>(scaled);
+  // Exact: both lie within one unit of each other, below 256.
+  return static_cast<uint8_t>(whole + (scaled - static_cast<float>(whole) >= 0.5f ? 1 : 0));
+}
+
+}  // namespace
+
 platform::RgbaImage Painter::Image() const {
   platform::RgbaImage image;
   image.width = _width;
@@ -158,7 +171,7 @@ platform::RgbaImage Painter::Image() const {
   image.pixels.reserve(_pixels.size());
   for (const Color& p : _pixels) {
     const Color straight = p.a > 1e-4f ? Color{p.r / p.a, p.g / p.a, p.b / p.a, p.a} : Color{_bleed.r, _bleed.g, _bleed.b, 0};
-    image.pixels.push_back(platform::Color32::FromColor(straight));
+    image.pixels.push_back({Channel(straight.r), Channel(straight.g), Channel(straight.b), Channel(straight.a)});
   }
   return image;
 }

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 
+#include "engine/image/PngWriter.h"
 #include "platform/device.h"
 #include "platform/image.h"
 
@@ -48,37 +50,20 @@ void ImageLimits::Check(std::string_view decoder, int64_t width, int64_t height)
 
 std::vector<uint8_t> Png::Encode(const RgbaImage& image) {
   if (image.width <= 0 || image.height <= 0) throw ImageError("PNG encode: the image has no pixels");
-  const size_t count = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
+  const size_t width = static_cast<size_t>(image.width);
+  const size_t count = width * static_cast<size_t>(image.height);
   if (image.pixels.size() != count) {
     throw ImageError("PNG encode: " + std::to_string(image.pixels.size()) + " pixels for a " +
                      std::to_string(image.width) + " x " + std::to_string(image.height) + " image");
   }
-  // The file's rows run from the top.
-  std::vector<Color32> rows(count);
-  const size_t width = static_cast<size_t>(image.width);
-  for (size_t y = 0; y < static_cast<size_t>(image.height); ++y) {
-    const size_t from = (static_cast<size_t>(image.height) - 1 - y) * width;
-    std::copy_n(image.pixels.begin() + static_cast<std::ptrdiff_t>(from), width,
-                rows.begin() + static_cast<std::ptrdiff_t>(y * width));
+  std::vector<uint8_t> bytes;
+  engine::PngWriter writer(image.width, image.height,
+                           [&](std::span<const uint8_t> chunk) { bytes.insert(bytes.end(), chunk.begin(), chunk.end()); });
+  // The file's rows run from the top: the image's last row goes first.
+  for (size_t y = static_cast<size_t>(image.height); y-- > 0;) {
+    writer.WriteRow(std::span(image.pixels).subspan(y * width, width));
   }
-
-  Context context(spng_ctx_new(SPNG_CTX_ENCODER));
-  if (!context) throw ImageError("PNG encode: out of memory");
-  Check("encode", spng_set_option(context.get(), SPNG_ENCODE_TO_BUFFER, 1));
-  spng_ihdr header{};
-  header.width = static_cast<uint32_t>(image.width);
-  header.height = static_cast<uint32_t>(image.height);
-  header.bit_depth = 8;
-  header.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
-  Check("encode", spng_set_ihdr(context.get(), &header));
-  Check("encode", spng_encode_image(context.get(), rows.data(), rows.size() * sizeof(Color32), SPNG_FMT_PNG,
-                                    SPNG_ENCODE_FINALIZE));
-  size_t length = 0;
-  int error = 0;
-  std::unique_ptr<void, FreeDeleter> buffer(spng_get_png_buffer(context.get(), &length, &error));
-  if (!buffer) Fail("encode", error);
-  const auto* bytes = static_cast<const uint8_t*>(buffer.get());
-  return std::vector<uint8_t>(bytes, bytes + length);
+  return bytes;
 }
 
 RgbaImage Png::Decode(std::span<const uint8_t> bytes, const ImageLimits& limits) {
@@ -143,3 +128,69 @@ RgbaImage ReadPngFile(const std::string& path, const ImageLimits& limits) {
 void WritePngFile(const std::string& path, const RgbaImage& image) { WriteFileBytes(path, Png::Encode(image)); }
 
 }  // namespace platform
+
+namespace engine {
+
+using platform::ImageError;
+
+PngWriter::PngWriter(int width, int height, Sink sink) : _sink(std::move(sink)), _width(width), _rowsLeft(height) {
+  if (width <= 0 || height <= 0) throw ImageError("PNG encode: the image has no pixels");
+  _context.reset(spng_ctx_new(SPNG_CTX_ENCODER));
+  if (!_context) throw ImageError("PNG encode: out of memory");
+  Check(spng_set_png_stream(_context.get(), &PngWriter::Forward, this));
+  spng_ihdr header{};
+  header.width = static_cast<uint32_t>(width);
+  header.height = static_cast<uint32_t>(height);
+  header.bit_depth = 8;
+  header.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+  Check(spng_set_ihdr(_context.get(), &header));
+  // The fastest deflate and one filter for all rows: the default level and
+  // trying every filter on each row cost ten times the time for a file about
+  // a third smaller.
+  Check(spng_set_option(_context.get(), SPNG_IMG_COMPRESSION_LEVEL, 1));
+  Check(spng_set_option(_context.get(), SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_UP));
+  Check(spng_encode_image(_context.get(), nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE));
+}
+
+PngWriter::~PngWriter() = default;
+
+void PngWriter::Free::operator()(spng_ctx* context) const { spng_ctx_free(context); }
+
+void PngWriter::WriteRow(std::span<const platform::Color32> row) {
+  if (_failed) throw ImageError("PNG encode: the image failed earlier");
+  if (_rowsLeft == 0) throw ImageError("PNG encode: a row past the last one");
+  if (row.size() != static_cast<size_t>(_width)) {
+    throw ImageError("PNG encode: a row of " + std::to_string(row.size()) + " pixels in an image " +
+                     std::to_string(_width) + " wide");
+  }
+  const int error = spng_encode_row(_context.get(), row.data(), row.size_bytes());
+  --_rowsLeft;
+  // The last row ends the image and, finalised, the file.
+  if (error == SPNG_EOI && _rowsLeft == 0) return;
+  Check(error);
+}
+
+int PngWriter::Forward(spng_ctx*, void* self, void* bytes, size_t length) {
+  auto& writer = *static_cast<PngWriter*>(self);
+  // An exception must not cross the C library: it is kept and thrown on our side.
+  try {
+    writer._sink(std::span(static_cast<const uint8_t*>(bytes), length));
+  } catch (...) {
+    writer._sinkError = std::current_exception();
+    return SPNG_IO_ERROR;
+  }
+  return 0;
+}
+
+void PngWriter::Check(int error) {
+  if (_sinkError) {
+    _failed = true;
+    std::rethrow_exception(std::exchange(_sinkError, nullptr));
+  }
+  if (error != 0) {
+    _failed = true;
+    platform::Fail("encode", error);
+  }
+}
+
+}  // namespace engine

@@ -116,3 +116,24 @@ TEST_F(InterfaceInputTest, APressLetGoWithinItsFrameClicks) {
 }
 
 }  // namespace
+
+TEST_F(InterfaceInputTest, OneWalkOfTheTargetsAnswersForEveryPointAsClaimsDoes) {
+  // A level canvas drawn above the HUD takes the press where it covers the button.
+  platform::SceneObject& over = platform::SceneObject::Create("Over");
+  over.AddComponent<platform::Canvas>().sortingOrder = 20;
+  auto& overRect = over.AddComponent<platform::RectTransform>();
+  overRect.anchorMin = {0, 0};
+  overRect.anchorMax = {1, 1};
+  overRect.sizeDelta = {0, 0};
+  app::screens::ui::Rect(over, "Cover", Place::At({0, 1}, {130, -100}, {40, 100}), platform::Color::White());
+  const InterfaceInput::Targets targets;
+  const struct {
+    Vector3 point;
+    bool claimed;
+  } cases[] = {{onPause, true}, {{140, 2240, 0}, false}, {onSwitch, false}, {onView, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.point.x) + ", " + std::to_string(c.point.y));
+    EXPECT_EQ(targets.Claims(c.point.ToVector2()), c.claimed);
+    EXPECT_EQ(InterfaceInput::Claims(c.point.ToVector2()), c.claimed);
+  }
+}

@@ -1,0 +1,33 @@
+#!/bin/bash
+# The whole duoscope process on a headless autoplay run that writes a
+# screenshot: wall time and peak resident memory, each case three times,
+# pinned to one core.
+#
+#   bench/program.sh [DUOSCOPE] [LEVEL]
+#
+# DUOSCOPE defaults to build/release/src/app/duoscope, LEVEL to the
+# lighthouse. CORE picks the core (default 0), RUNS the repeats (default 3),
+# SIZES the screen sizes (default "1080x2340 8192x8192").
+set -euo pipefail
+cd "$(dirname "$0")/.."
+program=${1:-build/release/src/app/duoscope}
+level=${2:-content/levels/lighthouse.level.json}
+core=${CORE:-0}
+runs=${RUNS:-3}
+sizes=${SIZES:-1080x2340 8192x8192}
+[[ -x $program ]] || { echo "bench/program.sh: no program at $program (build the release preset first)" >&2; exit 2; }
+[[ -x /usr/bin/time ]] || { echo "bench/program.sh: needs /usr/bin/time (Debian's time package)" >&2; exit 2; }
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+
+echo "$program run $level --autoplay --screenshot, core $core, $runs runs"
+for size in $sizes; do
+  line="$size:"
+  for ((i = 0; i < runs; ++i)); do
+    taskset -c "$core" /usr/bin/time -f "%e %M" -o "$out/time" \
+      "$program" run "$level" --autoplay --size "$size" --screenshot "$out/shot.png" > /dev/null
+    read -r seconds kilobytes < "$out/time"
+    line+=$(printf "  %.2f s %d MB" "$seconds" $((kilobytes / 1024)))
+  done
+  echo "$line"
+done
