@@ -5,6 +5,7 @@
 // compile, so this header declares none of it.
 
 #include <cstddef>
+#include <exception>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -16,8 +17,9 @@
 namespace engine::level {
 
 /// A fault in JSON text: where it lies ("objects[0]", or empty) and what it is.
-struct JsonFault {
+struct JsonFault : std::exception {
   explicit JsonFault(std::string where = {}, std::string message = {}) : where(std::move(where)), message(std::move(message)) {}
+  const char* what() const noexcept override { return message.c_str(); }
 
   std::string where;
   std::string message;
