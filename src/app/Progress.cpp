@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
-#include "app/JsonValue.h"
+#include "engine/level/JsonDocument.h"
 #include "platform/application.h"
 #include "platform/image.h"
 #include "platform/log.h"
@@ -14,29 +15,32 @@ namespace app {
 namespace {
 
 namespace fs = std::filesystem;
+using engine::level::JsonView;
 
 constexpr size_t kMaxFileBytes = 256 * 1024;
 
-const JsonValue* Member(const JsonValue& object, std::string_view key) {
-  for (const auto& [name, value] : object.Members()) {
-    if (name == key) return &value;
-  }
-  return nullptr;
-}
-
 // Unknown keys are left alone, so an older program reads a newer file.
-double NumberIn(const JsonValue& object, std::string_view key, double fallback, double low, double high) {
-  const JsonValue* value = Member(object, key);
+double NumberIn(JsonView object, std::string_view key, double fallback, double low, double high) {
+  const std::optional<JsonView> value = object.Member(key);
   if (!value) return fallback;
-  if (value->GetKind() != JsonValue::Kind::Number) throw std::invalid_argument(std::string(key) + " is no number");
+  if (value->GetKind() != JsonView::Kind::Number) throw std::invalid_argument(std::string(key) + " is no number");
   return std::clamp(value->AsNumber(), low, high);
 }
 
-bool BoolIn(const JsonValue& object, std::string_view key, bool fallback) {
-  const JsonValue* value = Member(object, key);
+bool BoolIn(JsonView object, std::string_view key, bool fallback) {
+  const std::optional<JsonView> value = object.Member(key);
   if (!value) return fallback;
-  if (value->GetKind() != JsonValue::Kind::Bool) throw std::invalid_argument(std::string(key) + " is no true or false");
+  if (value->GetKind() != JsonView::Kind::Bool) throw std::invalid_argument(std::string(key) + " is no true or false");
   return value->AsBool();
+}
+
+// The file's JSON; its faults as the reason it cannot be read.
+engine::level::JsonDocument ParseDocument(const std::vector<uint8_t>& bytes) {
+  try {
+    return engine::level::JsonDocument::Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  } catch (const engine::level::JsonFault& fault) {
+    throw std::invalid_argument(fault.where.empty() ? fault.message : fault.where + ": " + fault.message);
+  }
 }
 
 }  // namespace
@@ -52,23 +56,24 @@ void Progress::Read() {
     if (!fs::is_regular_file(_file, error)) throw std::invalid_argument("not a regular file");
     if (fs::file_size(_file, error) > kMaxFileBytes) throw std::invalid_argument("larger than it can be");
     const std::vector<uint8_t> bytes = platform::ReadFileBytes(_file.string());
-    const JsonValue root = JsonValue::Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    if (root.GetKind() != JsonValue::Kind::Object) throw std::invalid_argument("not a JSON object");
+    const engine::level::JsonDocument document = ParseDocument(bytes);
+    const JsonView root = document.Root();
+    if (root.GetKind() != JsonView::Kind::Object) throw std::invalid_argument("not a JSON object");
     if (NumberIn(root, "format", 0, 0, 1e9) != 1) throw std::invalid_argument("not format 1");
     Settings read;
-    if (const JsonValue* s = Member(root, "settings")) {
+    if (const std::optional<JsonView> s = root.Member("settings")) {
       read.soundVolume = static_cast<float>(NumberIn(*s, "soundVolume", read.soundVolume, 0, 1));
       read.musicVolume = static_cast<float>(NumberIn(*s, "musicVolume", read.musicVolume, 0, 1));
       read.shapeMarker = BoolIn(*s, "shapeMarker", read.shapeMarker);
     }
     std::map<std::string, LevelProgress, std::less<>> levels;
-    if (const JsonValue* list = Member(root, "levels")) {
+    if (const std::optional<JsonView> list = root.Member("levels")) {
       for (const auto& [name, entry] : list->Members()) {
         LevelProgress level;
         level.finished = BoolIn(entry, "finished", false);
-        if (Member(entry, "bestTime")) level.bestTime = NumberIn(entry, "bestTime", 0, 0, 1e9);
+        if (entry.Member("bestTime")) level.bestTime = NumberIn(entry, "bestTime", 0, 0, 1e9);
         level.bestStars = static_cast<int>(NumberIn(entry, "bestStars", 0, 0, 3));
-        levels[name] = level;
+        levels[std::string(name)] = level;
       }
     }
     settings = read;
@@ -101,28 +106,28 @@ void Progress::RecordFinish(const std::string& level, double time, int stars) {
 }
 
 void Progress::Save() const {
-  std::string out = "{\"format\":1,\"settings\":{\"soundVolume\":";
-  AppendJsonNumber(out, settings.soundVolume);
-  out += ",\"musicVolume\":";
-  AppendJsonNumber(out, settings.musicVolume);
-  out += std::string(",\"shapeMarker\":") + (settings.shapeMarker ? "true" : "false") + "},\"levels\":{";
-  bool first = true;
+  std::string text;
+  engine::level::JsonWriter out(text);
+  out.BeginObject().Key("format").Integer(1);
+  out.Key("settings").BeginObject();
+  out.Key("soundVolume").Number(settings.soundVolume);
+  out.Key("musicVolume").Number(settings.musicVolume);
+  out.Key("shapeMarker").Bool(settings.shapeMarker);
+  out.EndObject();
+  out.Key("levels").BeginObject();
   for (const auto& [name, level] : _levels) {
-    if (!first) out += ',';
-    first = false;
-    AppendJsonString(out, name);
-    out += std::string(":{\"finished\":") + (level.finished ? "true" : "false");
-    if (level.bestTime) {
-      out += ",\"bestTime\":";
-      AppendJsonNumber(out, *level.bestTime, 12);
-    }
-    out += ",\"bestStars\":" + std::to_string(level.bestStars) + "}";
+    out.Key(name).BeginObject();
+    out.Key("finished").Bool(level.finished);
+    if (level.bestTime) out.Key("bestTime").Number(*level.bestTime, 12);
+    out.Key("bestStars").Integer(level.bestStars);
+    out.EndObject();
   }
-  out += "}}\n";
+  out.EndObject().EndObject();
+  text += '\n';
   std::error_code error;
   if (_file.has_parent_path()) fs::create_directories(_file.parent_path(), error);
   platform::ReplacingFile file(_file.string());
-  file.Write(out);
+  file.Write(text);
   file.Commit();
 }
 

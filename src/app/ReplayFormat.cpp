@@ -1,53 +1,40 @@
 #include "app/ReplayFormat.h"
 
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
-#include "app/JsonValue.h"
+#include "engine/level/JsonDocument.h"
 
 namespace app {
 namespace {
 
+using engine::level::JsonFault;
+using engine::level::JsonView;
+using engine::level::JsonWriter;
 using platform::InputState;
 using platform::KeyCode;
 using platform::Touch;
 using platform::Vector2;
 
-void Vec2(std::string& out, Vector2 v) { AppendJsonNumbers(out, {v.x, v.y}); }
+void Vec2(JsonWriter& out, Vector2 v) { out.Numbers({v.x, v.y}); }
 
-void Key(std::string& out, std::string_view name, bool first = false) {
-  if (!first) out += ',';
-  AppendJsonString(out, name);
-  out += ':';
-}
-
-void EncodeTouch(std::string& out, const Touch& t) {
-  out += '{';
-  Key(out, "fingerId", true);
-  out += std::to_string(t.fingerId);
-  Key(out, "position");
-  Vec2(out, t.position);
-  Key(out, "rawPosition");
-  Vec2(out, t.rawPosition);
-  Key(out, "deltaPosition");
-  Vec2(out, t.deltaPosition);
-  Key(out, "deltaTime");
-  AppendJsonNumber(out, t.deltaTime);
-  Key(out, "tapCount");
-  out += std::to_string(t.tapCount);
-  Key(out, "phase");
-  AppendJsonString(out, platform::EnumName(t.phase));
-  Key(out, "type");
-  AppendJsonString(out, platform::EnumName(t.type));
+void EncodeTouch(JsonWriter& out, const Touch& t) {
+  out.BeginObject();
+  out.Key("fingerId").Integer(t.fingerId);
+  Vec2(out.Key("position"), t.position);
+  Vec2(out.Key("rawPosition"), t.rawPosition);
+  Vec2(out.Key("deltaPosition"), t.deltaPosition);
+  out.Key("deltaTime").Number(t.deltaTime);
+  out.Key("tapCount").Integer(t.tapCount);
+  out.Key("phase").String(platform::EnumName(t.phase));
+  out.Key("type").String(platform::EnumName(t.type));
   const std::pair<const char*, float> floats[] = {
       {"pressure", t.pressure},           {"maximumPossiblePressure", t.maximumPossiblePressure},
       {"radius", t.radius},               {"radiusVariance", t.radiusVariance},
       {"altitudeAngle", t.altitudeAngle}, {"azimuthAngle", t.azimuthAngle}};
-  for (const auto& [name, value] : floats) {
-    Key(out, name);
-    AppendJsonNumber(out, value);
-  }
-  out += '}';
+  for (const auto& [name, value] : floats) out.Key(name).Number(value);
+  out.EndObject();
 }
 
 // >>reading
@@ -61,27 +48,27 @@ void EncodeTouch(std::string& out, const Touch& t) {
   throw std::invalid_argument(what);
 }
 
-const JsonValue& Expect(const JsonValue& value, JsonValue::Kind kind, std::string_view key, const char* what) {
+JsonView Expect(JsonView value, JsonView::Kind kind, std::string_view key, const char* what) {
   if (value.GetKind() != kind) Bad({"\"", key, "\" must be ", what});
   return value;
 }
 
-float Coordinate(const JsonValue& value, std::string_view key) {
-  Expect(value, JsonValue::Kind::Number, key, "a number");
+float Coordinate(JsonView value, std::string_view key) {
+  Expect(value, JsonView::Kind::Number, key, "a number");
   const double number = value.AsNumber();
   if (std::abs(number) > kMaxReplayCoordinate) Bad({"\"", key, "\" is out of range"});
   return static_cast<float>(number);
 }
 
-Vector2 ReadVec2(const JsonValue& value, std::string_view key) {
-  if (value.GetKind() != JsonValue::Kind::Array || value.Items().size() != 2) {
+Vector2 ReadVec2(JsonView value, std::string_view key) {
+  if (value.GetKind() != JsonView::Kind::Array || value.Items().size() != 2) {
     Bad({"\"", key, "\" must be an array of 2 numbers"});
   }
   return {Coordinate(value.Items()[0], key), Coordinate(value.Items()[1], key)};
 }
 
-int32_t ReadInt(const JsonValue& value, std::string_view key, int32_t min, int32_t max) {
-  Expect(value, JsonValue::Kind::Number, key, "a number");
+int32_t ReadInt(JsonView value, std::string_view key, int32_t min, int32_t max) {
+  Expect(value, JsonView::Kind::Number, key, "a number");
   const double number = value.AsNumber();
   if (number != std::floor(number) || number < min || number > max) {
     Bad({"\"", key, "\" must be a whole number from ", std::to_string(min), " to ", std::to_string(max)});
@@ -89,20 +76,20 @@ int32_t ReadInt(const JsonValue& value, std::string_view key, int32_t min, int32
   return static_cast<int32_t>(number);
 }
 
-bool ReadBool(const JsonValue& value, std::string_view key) {
-  return Expect(value, JsonValue::Kind::Bool, key, "true or false").AsBool();
+bool ReadBool(JsonView value, std::string_view key) {
+  return Expect(value, JsonView::Kind::Bool, key, "true or false").AsBool();
 }
 
 template <class E>
-E ReadEnum(const JsonValue& value, std::string_view key) {
-  Expect(value, JsonValue::Kind::String, key, "a name");
+E ReadEnum(JsonView value, std::string_view key) {
+  Expect(value, JsonView::Kind::String, key, "a name");
   const auto parsed = platform::EnumFromName<E>(value.AsString());
   if (!parsed) Bad({"\"", key, "\" has an unknown value \"", value.AsString(), "\""});
   return *parsed;
 }
 
-Touch DecodeTouch(const JsonValue& value) {
-  if (value.GetKind() != JsonValue::Kind::Object) Bad("each touch must be an object");
+Touch DecodeTouch(JsonView value) {
+  if (value.GetKind() != JsonView::Kind::Object) Bad("each touch must be an object");
   Touch t;
   for (const auto& [key, item] : value.Members()) {
     if (key == "fingerId") t.fingerId = ReadInt(item, key, 0, 1 << 20);
@@ -127,42 +114,39 @@ Touch DecodeTouch(const JsonValue& value) {
 }  // namespace
 
 std::string EncodeReplayLine(const InputState& state, long frame) {
-  std::string out = "{";
-  Key(out, "frame", true);
-  out += std::to_string(frame);
-  Key(out, "pointer");
-  Vec2(out, {state.pointerPosition.x, state.pointerPosition.y});
-  Key(out, "down");
-  out += state.pointerWentDown ? "true" : "false";
-  Key(out, "held");
-  out += state.pointerHeld ? "true" : "false";
-  Key(out, "up");
-  out += state.pointerWentUp ? "true" : "false";
-  Key(out, "wheel");
-  Vec2(out, state.wheelDelta);
-  Key(out, "keys");
-  out += '[';
-  bool first = true;
+  std::string line;
+  JsonWriter out(line);
+  out.BeginObject();
+  out.Key("frame").Integer(frame);
+  Vec2(out.Key("pointer"), {state.pointerPosition.x, state.pointerPosition.y});
+  out.Key("down").Bool(state.pointerWentDown);
+  out.Key("held").Bool(state.pointerHeld);
+  out.Key("up").Bool(state.pointerWentUp);
+  Vec2(out.Key("wheel"), state.wheelDelta);
+  out.Key("keys").BeginArray();
   for (size_t k = 1; k < static_cast<size_t>(KeyCode::Count); ++k) {
-    if (!state.keysHeld.test(k)) continue;
-    if (!first) out += ',';
-    first = false;
-    AppendJsonString(out, platform::EnumName(static_cast<KeyCode>(k)));
+    if (state.keysHeld.test(k)) out.String(platform::EnumName(static_cast<KeyCode>(k)));
   }
-  out += ']';
-  Key(out, "touches");
-  out += '[';
-  for (int32_t i = 0; i < state.touchCount; ++i) {
-    if (i > 0) out += ',';
-    EncodeTouch(out, state.touches[static_cast<size_t>(i)]);
-  }
-  out += "]}";
-  return out;
+  out.EndArray();
+  out.Key("touches").BeginArray();
+  for (int32_t i = 0; i < state.touchCount; ++i) EncodeTouch(out, state.touches[static_cast<size_t>(i)]);
+  out.EndArray();
+  out.EndObject();
+  return line;
 }
 
 InputState DecodeReplayLine(std::string_view line, long frame) {
-  const JsonValue document = JsonValue::Parse(line);
-  if (document.GetKind() != JsonValue::Kind::Object) Bad("a replay line must be a JSON object");
+  std::optional<engine::level::JsonDocument> parsed;
+  try {
+    parsed.emplace(engine::level::JsonDocument::Parse(line));
+  } catch (const JsonFault& fault) {
+    // A line is one line: its column is the place.
+    if (fault.column > 0) Bad({"column ", std::to_string(fault.column), ": ", fault.detail});
+    if (!fault.where.empty()) Bad({fault.where, ": ", fault.message});
+    Bad(fault.message);
+  }
+  const JsonView document = parsed->Root();
+  if (document.GetKind() != JsonView::Kind::Object) Bad("a replay line must be a JSON object");
   InputState state;
   for (const auto& [key, value] : document.Members()) {
     if (key == "frame") {
@@ -180,18 +164,18 @@ InputState DecodeReplayLine(std::string_view line, long frame) {
     } else if (key == "wheel") {
       state.wheelDelta = ReadVec2(value, key);
     } else if (key == "keys") {
-      Expect(value, JsonValue::Kind::Array, key, "an array of key names");
-      for (const JsonValue& name : value.Items()) {
+      Expect(value, JsonView::Kind::Array, key, "an array of key names");
+      for (JsonView name : value.Items()) {
         const KeyCode code = ReadEnum<KeyCode>(name, key);
         if (code == KeyCode::None || code == KeyCode::Count) Bad("\"keys\" holds a value that is no key");
         state.SetKey(code, true);
       }
     } else if (key == "touches") {
-      Expect(value, JsonValue::Kind::Array, key, "an array of touches");
+      Expect(value, JsonView::Kind::Array, key, "an array of touches");
       if (value.Items().size() > static_cast<size_t>(InputState::kMaxTouches)) {
         Bad({"more than ", std::to_string(InputState::kMaxTouches), " touches"});
       }
-      for (const JsonValue& touch : value.Items()) state.touches[static_cast<size_t>(state.touchCount++)] = DecodeTouch(touch);
+      for (JsonView touch : value.Items()) state.touches[static_cast<size_t>(state.touchCount++)] = DecodeTouch(touch);
     } else {
       Bad({"unknown key \"", key, "\""});
     }

@@ -7,12 +7,13 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Program.h"
-#include "app/JsonValue.h"
+#include "support/JsonLines.h"
 
 namespace {
 
@@ -22,19 +23,9 @@ Result Duoscope(std::vector<std::string> args) { return testing_support::RunDuos
 
 std::string Scratch(const std::string& name) { return testing_support::ScratchPath(name); }
 
-std::vector<app::JsonValue> ReadLines(const std::string& path) {
-  std::ifstream file(path);
-  std::vector<app::JsonValue> lines;
-  for (std::string line; std::getline(file, line);) lines.push_back(app::JsonValue::Parse(line));
-  return lines;
-}
-
-const app::JsonValue* Member(const app::JsonValue& object, const std::string& key) {
-  for (const auto& [name, value] : object.Members()) {
-    if (name == key) return &value;
-  }
-  return nullptr;
-}
+using testing_support::JsonLines;
+using testing_support::JsonView;
+using testing_support::Member;
 
 TEST(Autoplay, FindsEveryDifferenceOfTheDemoAndRunsTheFinish) {
   const std::string trace = Scratch("autoplay.jsonl");
@@ -44,11 +35,11 @@ TEST(Autoplay, FindsEveryDifferenceOfTheDemoAndRunsTheFinish) {
   EXPECT_NE(result.out.find("finish sequence ran"), std::string::npos) << result.out;
 
   // Each difference was resolved once, through the bus, and then the finish came.
-  const std::vector<app::JsonValue> frames = ReadLines(trace);
+  const JsonLines frames(trace);
   std::vector<std::string> selected;
   int allFound = 0;
-  for (const app::JsonValue& frame : frames) {
-    for (const app::JsonValue& event : Member(frame, "events")->Items()) {
+  for (const JsonView frame : frames) {
+    for (const JsonView event : Member(frame, "events")->Items()) {
       const std::string& name = Member(event, "name")->AsString();
       if (name == "Event_OnDifferentPartSelected") selected.push_back(Member(event, "payload")->AsString());
       if (name == "Event_OnAllDifferentPartFound") ++allFound;
@@ -56,18 +47,18 @@ TEST(Autoplay, FindsEveryDifferenceOfTheDemoAndRunsTheFinish) {
   }
   EXPECT_EQ(selected.size(), 6u);
   EXPECT_EQ(allFound, 1);
-  const app::JsonValue& last = frames.back();
+  const JsonView last = frames.back();
   EXPECT_EQ(Member(last, "differencesLeft")->AsNumber(), 0);
   EXPECT_FALSE(Member(last, "touchEnabled")->AsBool());
   EXPECT_EQ(Member(last, "camera2Viewport")->Items()[3].AsNumber(), 1) << "the lower view fills the screen";
   // Resolved: nothing is left on "Cam1", the camera-1 versions show in both views.
-  for (const app::JsonValue& part : Member(last, "parts")->Items()) {
+  for (const JsonView part : Member(last, "parts")->Items()) {
     EXPECT_NE(Member(part, "layer")->AsString(), "Cam1") << Member(part, "path")->AsString();
   }
   std::filesystem::remove(trace);
 }
 
-double Number(const app::JsonValue& value, const std::string& key, size_t index) {
+double Number(JsonView value, const std::string& key, size_t index) {
   return Member(value, key)->Items()[index].AsNumber();
 }
 
@@ -81,13 +72,13 @@ double Number(const app::JsonValue& value, const std::string& key, size_t index)
 TEST(Autoplay, TheTraceFollowsEachTapsEffectAndTheFinish) {
   const std::string trace = Scratch("effects.jsonl");
   ASSERT_EQ(Duoscope({"run", "--autoplay", "--size", "1080x2340", "--trace", trace}).status, 0);
-  const std::vector<app::JsonValue> frames = ReadLines(trace);
+  const JsonLines frames(trace);
   constexpr double kFrame = 1.0 / 60.0;
 
   size_t finish = 0;
   std::vector<std::pair<std::string, size_t>> resolutions;
   for (size_t i = 0; i < frames.size(); ++i) {
-    for (const app::JsonValue& event : Member(frames[i], "events")->Items()) {
+    for (const JsonView event : Member(frames[i], "events")->Items()) {
       const std::string& name = Member(event, "name")->AsString();
       if (name == "Event_OnDifferentPartSelected") resolutions.emplace_back(Member(event, "payload")->AsString(), i);
       if (name == "Event_OnAllDifferentPartFound") finish = i;
@@ -97,14 +88,12 @@ TEST(Autoplay, TheTraceFollowsEachTapsEffectAndTheFinish) {
   ASSERT_GT(finish, 0u);
 
   const auto selectedIn = [&](size_t i, const std::string& path) {
-    for (const app::JsonValue& part : Member(frames[i], "parts")->Items()) {
+    for (const JsonView part : Member(frames[i], "parts")->Items()) {
       if (Member(part, "path")->AsString() == path) return Member(part, "selected")->AsBool();
     }
     return false;
   };
-  const auto effectsIn = [&](size_t i) -> const std::vector<app::JsonValue>& {
-    return Member(frames[i], "effects")->Items();
-  };
+  const auto effectsIn = [&](size_t i) { return Member(frames[i], "effects")->Items(); };
   size_t firstTap = 0;
   for (const auto& [path, resolved] : resolutions) {
     SCOPED_TRACE(path);
@@ -119,21 +108,21 @@ TEST(Autoplay, TheTraceFollowsEachTapsEffectAndTheFinish) {
   }
 
   // The first effect, followed by its place.
-  const app::JsonValue& firstEffect = effectsIn(firstTap).back();
-  const auto find = [&](size_t i) -> const app::JsonValue* {
-    for (const app::JsonValue& effect : effectsIn(i)) {
+  const JsonView firstEffect = effectsIn(firstTap).back();
+  const auto find = [&](size_t i) -> std::optional<JsonView> {
+    for (const JsonView effect : effectsIn(i)) {
       bool same = true;
       for (size_t axis = 0; axis < 3; ++axis) {
         same = same && Number(effect, "position", axis) == Number(firstEffect, "position", axis);
       }
-      if (same) return &effect;
+      if (same) return effect;
     }
-    return nullptr;
+    return std::nullopt;
   };
   size_t stopped = firstTap + 1;
   while (stopped < frames.size() && find(stopped) && Member(*find(stopped), "emitting")->AsBool()) ++stopped;
   ASSERT_LT(stopped, frames.size());
-  ASSERT_NE(find(stopped), nullptr) << "it stops emitting before it goes";
+  ASSERT_TRUE(find(stopped).has_value()) << "it stops emitting before it goes";
   const double emitted = static_cast<double>(stopped - firstTap) * kFrame;
   EXPECT_GE(emitted, 8.0);
   EXPECT_LE(emitted, 10.1 + kFrame);
@@ -153,8 +142,8 @@ TEST(Autoplay, TheTraceFollowsEachTapsEffectAndTheFinish) {
     ASSERT_EQ(Number(frames[i], "camera2Viewport", 3), 1) << i;
     ASSERT_NEAR(Number(*Member(frames[i], "separator"), "anchoredPosition", 1), 7 + 1170, 1e-3) << i;
   }
-  const app::JsonValue& before = *Member(frames[frames.size() - 61], "target");
-  const app::JsonValue& last = *Member(frames.back(), "target");
+  const JsonView before = *Member(frames[frames.size() - 61], "target");
+  const JsonView last = *Member(frames.back(), "target");
   for (size_t axis : {0u, 2u}) EXPECT_NEAR(Number(last, "eulerAngles", axis), 0, 1e-3);
   const double turned = std::fmod(Number(last, "eulerAngles", 1) - Number(before, "eulerAngles", 1) + 360, 360);
   EXPECT_NEAR(turned, 45, 0.1);
@@ -173,17 +162,17 @@ TEST(Trace, EachFrameCarriesTheFieldsATesterReads) {
   const Result result = Duoscope({"run", "--frames", "3", "--size", "400x800", "--trace", trace});
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, "found 0 of 6 differences, 0.05 s of game time, finish sequence not run\n");
-  const std::vector<app::JsonValue> frames = ReadLines(trace);
+  const JsonLines frames(trace);
   ASSERT_EQ(frames.size(), 3u);
   for (size_t i = 0; i < frames.size(); ++i) {
-    const app::JsonValue& frame = frames[i];
+    const JsonView frame = frames[i];
     EXPECT_EQ(Member(frame, "frame")->AsNumber(), static_cast<double>(i + 1));
     EXPECT_NEAR(Member(frame, "time")->AsNumber(), (i + 1) / 60.0, 1e-9);
     EXPECT_EQ(Member(frame, "events")->Items().size(), 0u);
     EXPECT_EQ(Member(frame, "differencesLeft")->AsNumber(), 6);
     EXPECT_TRUE(Member(frame, "touchEnabled")->AsBool());
     EXPECT_EQ(Member(*Member(frame, "rig"), "position")->Items().size(), 3u);
-    EXPECT_NE(Member(*Member(frame, "rig"), "cameraZoom"), nullptr);
+    EXPECT_TRUE(Member(*Member(frame, "rig"), "cameraZoom").has_value());
     const auto& viewport = Member(frame, "camera2Viewport")->Items();
     ASSERT_EQ(viewport.size(), 4u);
     EXPECT_EQ(viewport[3].AsNumber(), 0.5) << "the lower half until the finish";
@@ -195,7 +184,7 @@ TEST(Trace, EachFrameCarriesTheFieldsATesterReads) {
     EXPECT_FALSE(Member(parts[0], "selected")->AsBool());
     EXPECT_TRUE(Member(frame, "camera1Enabled")->AsBool());
     EXPECT_EQ(Member(*Member(frame, "separator"), "anchoredPosition")->Items().size(), 2u);
-    const app::JsonValue& target = *Member(frame, "target");
+    const JsonView target = *Member(frame, "target");
     EXPECT_EQ(Member(target, "path")->AsString(), "House");
     EXPECT_EQ(Member(target, "position")->Items().size(), 3u);
     EXPECT_EQ(Member(target, "eulerAngles")->Items().size(), 3u);
@@ -208,11 +197,11 @@ TEST(Trace, TheModeOptionReachesTheController) {
   // In the orbital modes the rig starts level with the model; on the line it keeps its height.
   const std::string trace = Scratch("mode.jsonl");
   ASSERT_EQ(Duoscope({"run", "--frames", "2", "--mode", "OrbitalAroundAxisY", "--trace", trace}).status, 0);
-  const app::JsonValue orbital = *Member(*Member(ReadLines(trace).back(), "rig"), "position");
-  EXPECT_NEAR(orbital.Items()[1].AsNumber(), 0, 1e-4);
+  const JsonLines orbital(trace);
+  EXPECT_NEAR(Number(*Member(orbital.back(), "rig"), "position", 1), 0, 1e-4);
   ASSERT_EQ(Duoscope({"run", "--frames", "2", "--trace", trace}).status, 0);
-  const app::JsonValue onTheLine = *Member(*Member(ReadLines(trace).back(), "rig"), "position");
-  EXPECT_GT(onTheLine.Items()[1].AsNumber(), 1);
+  const JsonLines onTheLine(trace);
+  EXPECT_GT(Number(*Member(onTheLine.back(), "rig"), "position", 1), 1);
   std::filesystem::remove(trace);
 }
 

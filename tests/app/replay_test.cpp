@@ -90,7 +90,7 @@ TEST(Replay, BadFilesAreRefusedWithFileAndLine) {
   };
   const std::vector<Case> cases = {
       {good + "\n{\"frame\":2,\"pointer\":[10,", ":2: column"},
-      {good + "\nnot json\n", ":2: column 1"},
+      {good + "\nnot json\n", ":2: column 2: syntax error"},
       {"[1,2]\n", ":1: a replay line must be a JSON object"},
       {R"({"frame":1,"pointer":[1e400,0]})", ":1: column"},
       {R"({"frame":1,"pointer":[1e9,0]})", "\"pointer\" is out of range"},
@@ -98,12 +98,12 @@ TEST(Replay, BadFilesAreRefusedWithFileAndLine) {
       {R"({"frame":1,"held":"yes"})", "\"held\" must be true or false"},
       {R"({"frame":1,"keys":["Hyper"]})", "unknown value \"Hyper\""},
       {R"({"frame":1,"wings":3})", "unknown key \"wings\""},
-      {R"({"frame":1,"frame":1})", "duplicate key"},
+      {R"({"frame":1,"frame":1})", ":1: the key 'frame' appears twice"},
       {R"({"frame":3})", "frame 3 where frame 1 was due"},
       {R"({"frame":1,"touches":[{},{},{},{},{},{},{},{},{},{},{}]})", "more than 10 touches"},
       {R"({"frame":1,"touches":[{"phase":"Hovering"}]})", "unknown value \"Hovering\""},
       {R"({"frame":1,"touches":[{"tapCount":1.5}]})", "\"tapCount\" must be a whole number"},
-      {std::string(64, '[') + std::string(64, ']'), "nested too deeply"},
+      {std::string(200, '[') + std::string(200, ']'), ":1: nested deeper than 128 levels"},
       {"{\"frame\":1,\"pointer\":[" + std::string(20000, '1') + ",0]}", "longer than"},
       {"\n\n", "holds no frames"},
   };

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/Cli.h"
-#include "app/JsonValue.h"
+#include "engine/level/JsonDocument.h"
 
 namespace {
 
@@ -26,10 +26,9 @@ TEST(Trace, TheStartUpHookLinesComeWithTheFirstFrameInOrder) {
   std::getline(file, first);
   std::getline(file, second);
   std::vector<std::string> lines;
-  const app::JsonValue frame = app::JsonValue::Parse(first);
-  for (const auto& [key, value] : frame.Members()) {
-    if (key != "log") continue;
-    for (const app::JsonValue& line : value.Items()) lines.push_back(line.AsString());
+  const engine::level::JsonDocument frame = engine::level::JsonDocument::Parse(first);
+  if (const auto log = frame.Root().Member("log")) {
+    for (const engine::level::JsonView line : log->Items()) lines.push_back(line.AsString());
   }
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines.front(), "RuntimeInitializer::InitializeBeforeSceneLoad() called.");

@@ -7,9 +7,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include "engine/level/CheckedJson.h"  // the JSON library, for writing fixtures
 
 namespace testing_support {
 

@@ -1,19 +1,16 @@
 #pragma once
-// JSON parsing for level, build and model files, with the checks the JSON
-// library leaves out. Only the level loader sees the library (it is slow to
-// compile), so this header declares no more of it than it must.
+// JSON parsing with the checks the JSON library leaves out: the one place the
+// library is included. It is slow to compile, so only the level and model
+// readers include this header; the program's own files go through
+// JsonDocument.h, which declares none of it.
 
-#include <nlohmann/json_fwd.hpp>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
-namespace engine::level {
+#include "engine/level/JsonDocument.h"
 
-/// A fault in JSON text: where it lies ("objects[0]", or empty) and what it is.
-struct JsonFault {
-  std::string where;
-  std::string message;
-};
+namespace engine::level {
 
 /// `text` as a JSON value. Besides malformed JSON (at its line and column) and
 /// numbers too large for a double, refuses a key repeated in one object (the

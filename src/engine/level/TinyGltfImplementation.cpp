@@ -1,7 +1,11 @@
 // tinygltf's implementation, for builds with no tinygltf library to link (the
 // web build). Images are never decoded by it (GltfReader keeps them raw), so
-// stb_image is left out.
+// stb_image is left out. The JSON library comes from the checked layer, the
+// one place that includes it.
+#include "engine/level/CheckedJson.h"
+
 #define TINYGLTF_IMPLEMENTATION
+#define TINYGLTF_NO_INCLUDE_JSON
 #define TINYGLTF_NO_STB_IMAGE
 #define TINYGLTF_NO_STB_IMAGE_WRITE
 #include <tiny_gltf.h>

@@ -10,12 +10,12 @@
 #include <fstream>
 
 #include "app/Program.h"
-#include "app/JsonValue.h"
 #include "app/Session.h"
 #include "app/screens/Flow.h"
 #include "app/screens/Stars.h"
 #include "platform/screen.h"
 #include "app/screens/Tour.h"
+#include "support/JsonLines.h"
 
 namespace {
 
@@ -23,12 +23,8 @@ namespace fs = std::filesystem;
 using testing_support::TourResult;
 using testing_support::TourStop;
 
-const app::JsonValue* Member(const app::JsonValue& object, const std::string& key) {
-  for (const auto& [name, value] : object.Members()) {
-    if (name == key) return &value;
-  }
-  return nullptr;
-}
+using testing_support::JsonView;
+using testing_support::Member;
 
 class Flow : public ::testing::Test {
  protected:
@@ -103,15 +99,13 @@ TEST_F(Flow, TheProgramsReplayOfTheTourTracesTheSameScreens) {
       {"run", "--replay", Replay(), "--trace", trace, "--data", (Folder() / "replay").string()},
       testing_support::SourceDir());
   ASSERT_EQ(result.status, 0) << result.err;
-  std::ifstream file(trace);
-  std::vector<app::JsonValue> frames;
-  for (std::string line; std::getline(file, line);) frames.push_back(app::JsonValue::Parse(line));
+  const testing_support::JsonLines frames(trace);
   ASSERT_EQ(static_cast<int>(frames.size()), tour->frames);
   for (const TourStop& stop : tour->stops) {
-    const app::JsonValue& frame = frames.at(static_cast<size_t>(stop.frame - 1));
+    const JsonView frame = frames.at(static_cast<size_t>(stop.frame - 1));
     EXPECT_EQ(Member(frame, "screen")->AsString(), stop.screen) << stop.name;
     if (stop.screen == "title" || stop.screen == "levels") {
-      EXPECT_EQ(Member(frame, "found"), nullptr) << "no HUD outside play";
+      EXPECT_FALSE(Member(frame, "found").has_value()) << "no HUD outside play";
       continue;
     }
     EXPECT_EQ(Member(frame, "found")->AsNumber(), stop.found) << stop.name;
@@ -119,10 +113,16 @@ TEST_F(Flow, TheProgramsReplayOfTheTourTracesTheSameScreens) {
     EXPECT_EQ(Member(frame, "hints")->AsNumber(), stop.hints) << stop.name;
   }
   // The keys of the bare play scene come first, the screens' last.
-  const auto& members = frames.at(static_cast<size_t>(At("find1").frame - 1)).Members();
-  ASSERT_GE(members.size(), 5u);
-  EXPECT_EQ(members[members.size() - 6].first, "effects");
-  EXPECT_EQ(members[members.size() - 5].first, "screen");
+  std::ifstream file(trace);
+  std::string line;
+  for (int i = 0; i < At("find1").frame; ++i) std::getline(file, line);
+  const size_t effects = line.find("\"effects\":[");
+  const size_t screen = line.find("],\"screen\":");
+  ASSERT_NE(effects, std::string::npos) << line;
+  ASSERT_NE(screen, std::string::npos) << line;
+  EXPECT_LT(effects, screen) << "the screen follows the effects";
+  EXPECT_EQ(line.find("\"found\":"), line.find(",\"found\":", screen) + 1) << line;
+  EXPECT_EQ(line.rfind(",\""), line.find(",\"hints\":", screen)) << "the tallies come last";
 }
 
 TEST_F(Flow, ProgressAndSettingsOutliveTheSession) {
