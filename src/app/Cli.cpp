@@ -101,8 +101,13 @@ int ParseAndRun(const std::vector<std::string>& args, std::ostream& out, std::os
   std::string level;
   CLI::App* validateCommand =
       cli.add_subcommand("validate", "Checks a level file for content faults that would spoil play, each reported "
-                                     "with its object path. Exit status: 0 no faults, 2 faults or a bad file.");
+                                     "with its object path, and warns of each difference that is unfair from the starting view. Exit "
+                                     "status: 0 no faults, 2 faults or a bad file.");
   validateCommand->add_option("LEVEL", level, "Level file to check")->required();
+  bool strict = false;
+  validateCommand->add_flag("--strict", strict,
+                            "Unfair differences (hidden, too small, blurred or colour alone from the starting view) "
+                            "are faults, not warnings");
 
   // CLI11 would take an unknown command for a stray argument.
   if (args.size() > 1 && !args[1].empty() && args[1][0] != '-' && args[1] != "run" && args[1] != "play" &&
@@ -125,7 +130,7 @@ int ParseAndRun(const std::vector<std::string>& args, std::ostream& out, std::os
   }
   if (*runCommand) return RunHeadless(run, out, err);
   if (*playCommand) return PlayInWindow(play, out, err);
-  return Validate(level, out, err);
+  return Validate(level, out, err, strict);
 }
 
 }  // namespace

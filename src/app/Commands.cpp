@@ -371,8 +371,13 @@ int PlayInWindow(const PlayOptions& options, std::ostream& out, std::ostream& er
   });
 }
 
-int Validate(const std::string& level, std::ostream& out, std::ostream& err) {
-  return WithInputErrors(err, [&] { return ValidateLevelFile(level, out, err); });
+int Validate(const std::string& level, std::ostream& out, std::ostream& err, bool strict) {
+  ValidateOptions options;
+  options.strict = strict;
+  // Blur judged as the program draws it.
+  options.rules.blurMaxRadius = kRenderSettings.depthOfFieldMaxRadius;
+  options.rules.blurStrength = kRenderSettings.depthOfFieldStrength;
+  return WithInputErrors(err, [&] { return ValidateLevelFile(level, options, out, err); });
 }
 
 }  // namespace app
