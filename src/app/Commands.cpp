@@ -16,6 +16,7 @@
 #include "app/Autoplay.h"
 #include "app/FileChecks.h"
 #include "app/LevelSupport.h"
+#include "app/MakeLevel.h"
 #include "app/MousePinchInput.h"
 #include "app/RecordingInput.h"
 #include "app/ReplayReader.h"
@@ -369,6 +370,12 @@ int PlayInWindow(const PlayOptions& options, std::ostream& out, std::ostream& er
     return loop->Finish();
 #endif
   });
+}
+
+int MakeLevelCommand(MakeLevelOptions options, std::ostream& out, std::ostream& err) {
+  options.rules.blurMaxRadius = kRenderSettings.depthOfFieldMaxRadius;
+  options.rules.blurStrength = kRenderSettings.depthOfFieldStrength;
+  return MakeLevel(options, out, err);
 }
 
 int Validate(const std::string& level, std::ostream& out, std::ostream& err, bool strict) {

@@ -50,6 +50,9 @@ inline constexpr long kMaxFrames = 100'000'000;
 
 int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err);
 int PlayInWindow(const PlayOptions& options, std::ostream& out, std::ostream& err);
+struct MakeLevelOptions;
+/// `make-level`, judging blur as the program draws it.
+int MakeLevelCommand(MakeLevelOptions options, std::ostream& out, std::ostream& err);
 /// `strict`: unfair differences are faults (exit 2), not warnings.
 int Validate(const std::string& level, std::ostream& out, std::ostream& err, bool strict = false);
 

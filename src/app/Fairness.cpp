@@ -7,6 +7,7 @@
 #include <limits>
 #include <set>
 
+#include "app/Autoplay.h"
 #include "app/Session.h"
 #include "camera/CameraHolder.h"
 #include "platform/layers.h"
@@ -22,8 +23,7 @@ struct Triangle {
 };
 
 struct Box {
-  Vector3 min{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
-              std::numeric_limits<float>::max()};
+  Vector3 min{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
   Vector3 max{-std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
               -std::numeric_limits<float>::max()};
   void Add(const Vector3& p) {
@@ -382,6 +382,12 @@ std::vector<UnfairDifference> CheckFairness(Session& session, const FairnessRule
     }
     const std::string path = Session::PathOf(part->GetSceneObject());
     if (!shown) unfair.push_back({path, why.empty() ? "seen by none of the rig's cameras" : why});
+    // Seen is not enough: a tap must reach it past the other parts' colliders.
+    if (shown && std::none_of(members.begin(), members.end(), [&](const Duoscope::DifferentPart* member) {
+          return Autoplay::TapPoint(session, const_cast<Duoscope::DifferentPart&>(*member)).has_value();
+        })) {
+      unfair.push_back({path, "cannot be tapped in the starting view: other parts' colliders are in the way"});
+    }
     if (members.size() == 2) {
       const std::string colour = ColourOnly(members[0]->GetSceneObject(), members[1]->GetSceneObject(), rules);
       if (!colour.empty()) unfair.push_back({path, colour});
