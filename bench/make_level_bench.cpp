@@ -4,7 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <sstream>
 
 #include "app/MakeLevel.h"
@@ -24,12 +26,17 @@ void MakeFromModel(benchmark::State& state) {
   options.model = (folder / "model.glb").string();
   options.output = (folder / "made.level.json").string();
   int status = 0;
+  std::string said;
   for (auto _ : state) {
     std::ostringstream out, err;
     status = app::MakeLevel(options, out, err);
     if (status != 0) state.SkipWithError(err.str().c_str());
+    said = out.str();
   }
   state.counters["status"] = status;
+  // "made.level.json: 7 differences among 40 pieces ...": the differences made.
+  const size_t colon = said.find(": ");
+  state.counters["differences"] = colon == std::string::npos ? 0 : std::atoi(said.c_str() + colon + 2);
   fs::remove_all(folder);
 }
 

@@ -210,7 +210,12 @@ void GatherPieces(const GltfModel& model, int index, const Matrix4x4& parent, co
       }
     }
     for (size_t i = 0; i + 2 < mesh.triangles.size(); i += 3) {
-      const auto at = [&](size_t k) { return mesh.vertices[static_cast<size_t>(mesh.triangles[i + k])]; };
+      // The reader checks indices; a bad one here is skipped rather than read past the end.
+      const auto index = [&](size_t k) { return static_cast<size_t>(mesh.triangles[i + k]); };
+      if (index(0) >= mesh.vertices.size() || index(1) >= mesh.vertices.size() || index(2) >= mesh.vertices.size()) {
+        continue;
+      }
+      const auto at = [&](size_t k) { return mesh.vertices[index(k)]; };
       const Vector3 a = toModel.MultiplyPoint3x4(at(0));
       const Vector3 b = toModel.MultiplyPoint3x4(at(1));
       const Vector3 c = toModel.MultiplyPoint3x4(at(2));
