@@ -6,6 +6,7 @@
 #include <charconv>
 
 #include "app/Commands.h"
+#include "app/MakeLevel.h"
 
 namespace app {
 namespace {
@@ -101,13 +102,37 @@ int ParseAndRun(const std::vector<std::string>& args, std::ostream& out, std::os
   std::string level;
   CLI::App* validateCommand =
       cli.add_subcommand("validate", "Checks a level file for content faults that would spoil play, each reported "
-                                     "with its object path. Exit status: 0 no faults, 2 faults or a bad file.");
+                                     "with its object path, and warns of each difference that is unfair from the starting view. Exit "
+                                     "status: 0 no faults, 2 faults or a bad file.");
   validateCommand->add_option("LEVEL", level, "Level file to check")->required();
+  bool strict = false;
+  validateCommand->add_flag("--strict", strict,
+                            "Unfair differences (hidden, too small, blurred or colour alone from the starting view) "
+                            "are faults, not warnings");
+
+  MakeLevelOptions make;
+  CLI::App* makeCommand = cli.add_subcommand(
+      "make-level", "Makes a playable level from a glTF model: its pieces (nodes with meshes) are shared by both "
+                    "views, and some differ (present in one view only, recoloured with a lightness step, swapped for "
+                    "a simple shape, rescaled or moved), each checked to be fair from the starting view. Exit status: 0 "
+                    "done, 2 bad input.");
+  makeCommand->add_option("MODEL", make.model, "The model, a .glb or .gltf file inside the level's content folder")
+      ->required();
+  makeCommand->add_option("--differences", make.differences, "How many pieces differ (default 7)")->type_name("N");
+  makeCommand->add_option("--mode", make.mode, std::string("The camera-movement mode (default OrbitalAroundAxisY): ") + kModes)
+      ->type_name("MODE");
+  makeCommand->add_option("--seed", make.seed, "Picks the pieces and their differences (default 1); the same seed "
+                                               "makes the same file")
+      ->type_name("S");
+  makeCommand->add_option("-o,--output", make.output, "The level file to write (its folder, or that folder's parent "
+                                                      "when it is named \"levels\", is the content folder)")
+      ->type_name("LEVEL.json")
+      ->required();
 
   // CLI11 would take an unknown command for a stray argument.
   if (args.size() > 1 && !args[1].empty() && args[1][0] != '-' && args[1] != "run" && args[1] != "play" &&
-      args[1] != "validate") {
-    err << "duoscope: unknown command \"" << args[1] << "\" (run, play or validate; see --help)\n";
+      args[1] != "validate" && args[1] != "make-level") {
+    err << "duoscope: unknown command \"" << args[1] << "\" (run, play, validate or make-level; see --help)\n";
     return 2;
   }
   std::vector<std::string> reversed(args.rbegin(), args.rend() - (args.empty() ? 0 : 1));
@@ -125,7 +150,8 @@ int ParseAndRun(const std::vector<std::string>& args, std::ostream& out, std::os
   }
   if (*runCommand) return RunHeadless(run, out, err);
   if (*playCommand) return PlayInWindow(play, out, err);
-  return Validate(level, out, err);
+  if (*makeCommand) return MakeLevelCommand(make, out, err);
+  return Validate(level, out, err, strict);
 }
 
 }  // namespace

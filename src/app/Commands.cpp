@@ -16,6 +16,7 @@
 #include "app/Autoplay.h"
 #include "app/FileChecks.h"
 #include "app/LevelSupport.h"
+#include "app/MakeLevel.h"
 #include "app/MousePinchInput.h"
 #include "app/RecordingInput.h"
 #include "app/ReplayReader.h"
@@ -373,8 +374,19 @@ int PlayInWindow(const PlayOptions& options, std::ostream& out, std::ostream& er
   });
 }
 
-int Validate(const std::string& level, std::ostream& out, std::ostream& err) {
-  return WithInputErrors(err, [&] { return ValidateLevelFile(level, out, err); });
+int MakeLevelCommand(MakeLevelOptions options, std::ostream& out, std::ostream& err) {
+  options.rules.blurMaxRadius = kRenderSettings.depthOfFieldMaxRadius;
+  options.rules.blurStrength = kRenderSettings.depthOfFieldStrength;
+  return MakeLevel(options, out, err);
+}
+
+int Validate(const std::string& level, std::ostream& out, std::ostream& err, bool strict) {
+  ValidateOptions options;
+  options.strict = strict;
+  // Blur judged as the program draws it.
+  options.rules.blurMaxRadius = kRenderSettings.depthOfFieldMaxRadius;
+  options.rules.blurStrength = kRenderSettings.depthOfFieldStrength;
+  return WithInputErrors(err, [&] { return ValidateLevelFile(level, options, out, err); });
 }
 
 }  // namespace app

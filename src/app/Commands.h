@@ -50,7 +50,11 @@ inline constexpr long kMaxFrames = 100'000'000;
 
 int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err);
 int PlayInWindow(const PlayOptions& options, std::ostream& out, std::ostream& err);
-int Validate(const std::string& level, std::ostream& out, std::ostream& err);
+struct MakeLevelOptions;
+/// `make-level`, judging blur as the program draws it.
+int MakeLevelCommand(MakeLevelOptions options, std::ostream& out, std::ostream& err);
+/// `strict`: unfair differences are faults (exit 2), not warnings.
+int Validate(const std::string& level, std::ostream& out, std::ostream& err, bool strict = false);
 
 /// "found 3 of 6 differences, 12.5 s of game time, finish sequence not run"
 std::string SummaryLine(int found, int total, double gameTime, bool finishRan);

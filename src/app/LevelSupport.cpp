@@ -14,6 +14,7 @@
 #include "platform/layers.h"
 #include "platform/physics.h"
 #include "platform/render.h"
+#include "platform/screen.h"
 #include "platform/ui.h"
 #include "puzzle/DifferentPart.h"
 
@@ -155,33 +156,66 @@ engine::World::SceneBuilder LevelSceneBuilderFor(const std::string& level) {
   return Guarded(engine::LevelSceneBuilder());
 }
 
-int ValidateLevelFile(const std::string& level, std::ostream& out, std::ostream& err) {
+int ValidateLevelFile(const std::string& level, const ValidateOptions& options, std::ostream& out,
+                      std::ostream& err) {
   RequireRegularFile(level, "level file");
   RegisterTypes();
   platform::Layers::ResetToDefaults();
-  engine::World world;  // levels build their objects aside, in a world of their own
-  const std::vector<engine::LevelError> faults = engine::ValidateLevel(level);
-  for (const engine::LevelError& fault : faults) err << fault.what() << '\n';
-  if (!faults.empty()) {
-    err << level << ": " << faults.size() << (faults.size() == 1 ? " fault\n" : " faults\n");
-    return 2;
-  }
-  // The format is sound: load it to check what play needs of it.
   std::vector<std::string> playFaults;
-  try {
-    engine::LoadLevel(level);
-    playFaults = PlayFaults(world);
-  } catch (const engine::LevelError& error) {
-    playFaults.push_back(error.what());
+  {
+    engine::World world;  // levels build their objects aside, in a world of their own
+    const std::vector<engine::LevelError> faults = engine::ValidateLevel(level);
+    for (const engine::LevelError& fault : faults) err << fault.what() << '\n';
+    if (!faults.empty()) {
+      err << level << ": " << faults.size() << (faults.size() == 1 ? " fault\n" : " faults\n");
+      return 2;
+    }
+    // The format is sound: load it to check what play needs of it.
+    try {
+      engine::LoadLevel(level);
+      playFaults = PlayFaults(world);
+    } catch (const engine::LevelError& error) {
+      playFaults.push_back(error.what());
+    }
+    world.ClearScene();
   }
-  world.ClearScene();
   for (const std::string& fault : playFaults) err << level << ": " << fault << '\n';
   if (!playFaults.empty()) {
     err << level << ": " << playFaults.size() << (playFaults.size() == 1 ? " fault\n" : " faults\n");
     return 2;
   }
-  out << level << ": no faults\n";
+  // Playable: judge each difference from where the level starts.
+  const std::vector<UnfairDifference> unfair = StartingViewFairness(level, options.rules);
+  const char* kind = options.strict ? "" : "warning: ";
+  for (const UnfairDifference& difference : unfair) {
+    err << level << ": " << kind << difference.path << ": " << difference.why << '\n';
+  }
+  const std::string count = std::to_string(unfair.size()) + (unfair.size() == 1 ? " unfair difference" : " unfair differences");
+  if (!unfair.empty() && options.strict) {
+    err << level << ": " << unfair.size() << (unfair.size() == 1 ? " fault\n" : " faults\n");
+    return 2;
+  }
+  out << level << ": no faults" << (unfair.empty() ? "" : ", " + count + " (warnings)") << '\n';
   return 0;
+}
+
+std::vector<UnfairDifference> StartingViewFairness(const std::string& level, const FairnessRules& rules) {
+  const int width = platform::Screen::Width();
+  const int height = platform::Screen::Height();
+  platform::Screen::SetSize(FairnessRules::kScreenWidth, FairnessRules::kScreenHeight);
+  std::vector<UnfairDifference> unfair;
+  {
+    SessionSettings settings;
+    settings.level = level;
+    settings.seed = kRepeatableSeed;
+    settings.screens = false;
+    Session session(settings);
+    // The first frame places the rig where the level starts.
+    session.Step(1.0 / 60.0);
+    unfair = CheckFairness(session, rules);
+  }
+  platform::Screen::SetSize(width, height);
+  return unfair;
 }
 
 }  // namespace app

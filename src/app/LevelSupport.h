@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 
+#include "app/Fairness.h"
 #include "engine/core/World.h"
 
 namespace app {
@@ -21,8 +22,21 @@ bool LevelsAvailable();
 /// A scene builder that loads `level`; a fault in it surfaces as InputError
 /// from the frame that loads it. Throws InputError when the file is missing.
 engine::World::SceneBuilder LevelSceneBuilderFor(const std::string& level);
-/// `duoscope validate`: reports each content fault on `err`; 0 when there is
-/// none, 2 otherwise.
-int ValidateLevelFile(const std::string& level, std::ostream& out, std::ostream& err);
+struct ValidateOptions {
+  /// Unfair differences count as faults, not warnings.
+  bool strict = false;
+  FairnessRules rules;
+};
+/// `duoscope validate`: reports each content fault on `err`, and each unfair
+/// difference as a warning (a fault when strict); 0 when there is no fault,
+/// 2 otherwise.
+int ValidateLevelFile(const std::string& level, const ValidateOptions& options, std::ostream& out,
+                      std::ostream& err);
+inline int ValidateLevelFile(const std::string& level, std::ostream& out, std::ostream& err) {
+  return ValidateLevelFile(level, ValidateOptions{}, out, err);
+}
+/// The unfair differences of a playable level, judged in a session of its own
+/// on a screen of FairnessRules' size. Throws InputError for a level that cannot load.
+std::vector<UnfairDifference> StartingViewFairness(const std::string& level, const FairnessRules& rules);
 
 }  // namespace app
