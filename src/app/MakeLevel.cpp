@@ -14,10 +14,10 @@
 
 #include "app/AppError.h"
 #include "app/FileChecks.h"
-#include "app/JsonValue.h"
 #include "app/LevelSupport.h"
 #include "app/Session.h"
 #include "engine/level/GltfModel.h"
+#include "engine/level/JsonDocument.h"
 #include "engine/level/LevelPlan.h"
 #include "input/DuoscopeUIHandler.h"
 #include "platform/enum.h"
@@ -84,11 +84,11 @@ class Json {
   // Arrays of plain values and objects without nested objects stay on one line.
   void Write(std::string& out, int indent) const {
     if (const auto* number = std::get_if<double>(&_value)) {
-      AppendJsonNumber(out, std::fabs(*number) < 5e-10 ? 0.0 : *number, 7);
+      engine::level::JsonWriter(out).Number(std::fabs(*number) < 5e-10 ? 0.0 : *number, 7);
     } else if (const auto* flag = std::get_if<bool>(&_value)) {
       out += *flag ? "true" : "false";
     } else if (const auto* text = std::get_if<std::string>(&_value)) {
-      AppendJsonString(out, *text);
+      engine::level::JsonWriter(out).String(*text);
     } else if (const auto* items = std::get_if<std::vector<Json>>(&_value)) {
       const bool flat = std::all_of(items->begin(), items->end(), [](const Json& j) { return j.Flat(); });
       out += '[';
@@ -106,7 +106,7 @@ class Json {
       for (size_t i = 0; i < members.size(); ++i) {
         if (i) out += flat ? ", " : ",";
         if (!flat) Break(out, indent + 2);
-        AppendJsonString(out, members[i].first);
+        engine::level::JsonWriter(out).String(members[i].first);
         out += ": ";
         members[i].second.Write(out, indent + 2);
       }
