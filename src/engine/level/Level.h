@@ -59,7 +59,34 @@
 // wants a component takes the object's transform or its first component that
 // fits. Lists are arrays of their element kind.
 //
-// Ids are strings, unique across the file (objects, components, assets).
+// Ids are strings, unique across the file and its prefabs (objects,
+// components, assets).
+//
+// >>prefabs
+//
+// An entry of "objects" (or of "children") may include a prefab, a file of
+// objects and assets to share between levels, and change what it made:
+//
+//   { "prefab": "prefabs/play-screen.prefab.json",
+//     "overrides": { "rig":        { "position": [0, 2, -9], "rotation": [12, 0, 0] },
+//                    "playScreen": { "cameraMovementMode": "Free", "minDistanceToTarget": 3 } } }
+//
+// A prefab file is { "format": 1, "assets": {...}, "objects": [...] }, read
+// as a level's, and may include prefabs in turn (not itself, however far
+// down). Its objects stand where the entry stands (under the entry's parent
+// in "children"), its assets join the level's. Everything shares one set of
+// ids, as if written in the level: a level refers to the prefab's ids and the
+// prefab to the level's (the play screen's prefab looks at "model", the
+// level's model), and an id may be claimed once, so a prefab with ids is
+// included once per level. Paths in a prefab ("prefab", "gltf", "texture")
+// are relative to the level's content folder, like the level's own.
+//
+// "overrides" maps an id of the prefab (or of a prefab it includes) to what
+// changes: an object's "name", "layer", "tag", "active", "position",
+// "rotation" and "scale"; a component's members by name, as its entry sets
+// them (with "enabled" and "members"), each replacing the prefab's value in
+// its place. Faults inside a prefab name the prefab file and the place in it;
+// an override's fault names the level and "objects[8].overrides.rig.position".
 //
 // Paths: asset paths are relative to the content folder: the level file's
 // folder, or its parent when that folder is named "levels" (content/levels/a.json
