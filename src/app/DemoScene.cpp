@@ -1,5 +1,6 @@
 #include "app/DemoScene.h"
 
+#include "app/LevelSupport.h"
 #include "camera/AutoFocusOffset.h"
 #include "camera/CameraHolder.h"
 #include "input/DuoscopeUIHandler.h"
@@ -89,7 +90,7 @@ void ViewOf(const char* name, int32_t layer, int32_t mask, platform::Rect viewpo
 
 }  // namespace
 
-void BuildDemoScene() {
+engine::LoadedLevel BuildDemoScene() {
   using platform::Primitives;
   const int32_t def = platform::Layers::NameToLayer("Default");
   const int32_t cam1 = platform::Layers::NameToLayer("Cam1");
@@ -220,6 +221,11 @@ void BuildDemoScene() {
   handler.defaultCameraZoom = 0.45f;
   // A drag turns the garden about its upright axis, like a toy on a table.
   handler.cameraMovementMode = Duoscope::DuoscopeUIHandler::CameraMovementMode::OnTheLineWithRotationY;
+
+  engine::LoadedLevel built;
+  built.byId.emplace(kPlayScreenId, platform::Ref<platform::Object>(&handler));
+  built.byId.emplace(kSceneManagerId, platform::Ref<platform::Object>(&manager));
+  return built;
 }
 
 }  // namespace app

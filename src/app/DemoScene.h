@@ -4,9 +4,12 @@
 // and pairs of two versions), the twin-camera rig, a separator bar,
 // confetti and a selection effect. Played when no level is given.
 
+#include "engine/level/Level.h"
+
 namespace app {
 
-/// Builds the demo into the current (empty) scene.
-void BuildDemoScene();
+/// Builds the demo into the current (empty) scene; gives its play screen
+/// ("playScreen") and scene manager ("sceneManager") by the ids a level's have.
+engine::LoadedLevel BuildDemoScene();
 
 }  // namespace app

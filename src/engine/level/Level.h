@@ -271,9 +271,17 @@ std::vector<LevelError> ValidateLevelText(std::string_view text, const std::stri
 /// paths and returns it. Throws LevelError.
 std::vector<std::string> LoadBuild(const std::string& path);
 
+/// The content faults of a loaded level: what each of its components' classes
+/// finds lacking (Component::CheckContent), in creation order.
+std::vector<platform::ContentFault> CheckContent(const LoadedLevel& level);
+
+/// What a scene builder hands on of each level it loads.
+using LevelLoaded = std::function<void(const LoadedLevel&)>;
+
 /// A World scene builder that loads the level at a build index of the Scenes
-/// build list. A LevelError propagates out of the frame that loads it.
-World::SceneBuilder LevelSceneBuilder(LevelOptions options = {});
+/// build list, and gives `loaded` what it made. A LevelError propagates out
+/// of the frame that loads it.
+World::SceneBuilder LevelSceneBuilder(LevelOptions options = {}, LevelLoaded loaded = {});
 
 /// Registers every engine component class by name, so levels can find them.
 /// The game's classes need their own list (the program calls both).

@@ -53,6 +53,11 @@ class Spinner final : public platform::Component {
   }
   int Count() const { return 3; }
 
+  /// A content rule of the class's own: a spinner turns.
+  void CheckContent(std::vector<platform::ContentFault>& faults) const override {
+    if (speed == 0) faults.push_back({&GetSceneObject(), label + " does not turn"});
+  }
+
   /// What the partner's speed was when this component's creation hook ran.
   float partnerSpeedAtCreate = -1;
   static inline std::vector<std::string> journal;
@@ -580,6 +585,24 @@ TEST_F(Levels, FaultsInsideAPrefabNameThePrefabFile) {
     EXPECT_THROW(Load(c.level), LevelError);
     EXPECT_TRUE(world.Roots().empty());
   }
+}
+
+TEST_F(Levels, EachComponentOfALoadedLevelStatesItsContentFaults) {
+  const auto level = Load(R"({
+    "format": 1,
+    "objects": [
+      { "name": "A", "components": [ { "type": "Spinner", "label": "a", "speed": 0 } ] },
+      { "name": "B", "components": [ { "type": "Spinner", "label": "b" } ] },
+      { "name": "C", "active": false, "children": [
+        { "name": "D", "components": [ { "type": "Light" }, { "type": "Spinner", "label": "d", "speed": 0 } ] } ] }
+    ]
+  })");
+  const std::vector<platform::ContentFault> faults = engine::CheckContent(level);
+  ASSERT_EQ(faults.size(), 2u) << "inactive objects are content too";
+  EXPECT_EQ(faults[0].object, level.roots[0].Get());
+  EXPECT_EQ(faults[0].message, "a does not turn");
+  EXPECT_EQ(faults[1].object->Name(), "D");
+  EXPECT_EQ(faults[1].message, "d does not turn");
 }
 
 TEST_F(Levels, FileFaultsNameTheFile) {
