@@ -237,6 +237,9 @@ struct LevelOptions {
   std::string contentRoot;
   /// The pixels all of the level's images may hold together.
   int64_t maxImagePixels = LevelLimits::kMaxImagePixels;
+  /// Prefab texts by their content path, read in place of the content
+  /// folder's files (a level built into the program, which runs anywhere).
+  std::map<std::string, std::string, std::less<>> prefabs;
 };
 
 /// What a level load put into the scene.

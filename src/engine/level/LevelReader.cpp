@@ -282,6 +282,7 @@ class Reader {
   // A prefab being read, and the ids it (and the prefabs it includes) claimed.
   struct Include {
     fs::path file;
+    std::string shown;
     std::set<std::string, std::less<>> ids;
   };
 
@@ -720,20 +721,22 @@ class Reader {
   void ReadPrefab(const json& entry, const std::string& where, const std::string& parentPath,
                   std::vector<std::unique_ptr<ObjectPlan>>& into) {
     AllowKeys(entry, where, {"prefab", "overrides"}, "a prefab entry");
-    const fs::path file = ContentFile(entry["prefab"], where + ".prefab");
+    const std::string& name = String(entry["prefab"], where + ".prefab");
+    auto given = _options.prefabs.find(name);
+    const bool inMemory = given != _options.prefabs.end();
+    const fs::path file = inMemory ? fs::path(name) : ContentFile(entry["prefab"], where + ".prefab");
     std::error_code ignored;
-    const fs::path canonical = fs::weakly_canonical(file, ignored);
+    const fs::path canonical = inMemory ? fs::path("<prefabs>") / name : fs::weakly_canonical(file, ignored);
+    const std::string shown = inMemory ? name : ShownName(file);
     for (const Include* include : _includes) {
       if (include->file != canonical) continue;
       std::string chain;
-      for (const Include* link : _includes) chain += ShownName(link->file) + " -> ";
-      Fail(where + ".prefab", "the prefab " + Quoted(String(entry["prefab"], where + ".prefab")) +
-                                  " includes itself (" + chain + ShownName(file) + ")");
+      for (const Include* link : _includes) chain += link->shown + " -> ";
+      Fail(where + ".prefab", "the prefab " + Quoted(name) + " includes itself (" + chain + shown + ")");
     }
-    const std::string shown = ShownName(file);
     std::string text;
     try {
-      text = ReadBounded(file, LevelLimits::kMaxLevelBytes);
+      text = inMemory ? given->second : ReadBounded(file, LevelLimits::kMaxLevelBytes);
     } catch (const ContentPathError& error) {
       Fail(where + ".prefab", error.what());
     }
@@ -743,7 +746,7 @@ class Reader {
     } catch (const JsonFault& fault) {
       throw LevelError(shown, fault.where, fault.message);
     }
-    Include include{canonical, {}};
+    Include include{canonical, shown, {}};
     {
       // Faults inside are caught and noted; this puts the reader back even so.
       struct Inside {
