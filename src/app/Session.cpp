@@ -39,9 +39,10 @@ Session::Session(SessionSettings settings) {
   // First, as the only step that throws (a missing level).
   // Each builder hands on what it made, by id.
   engine::LevelLoaded loaded = [this](const engine::LoadedLevel& level) { TakeScene(level); };
+  engine::World::SceneBuilder demo = [loaded](int) { loaded(BuildDemoScene()); };
   engine::World::SceneBuilder build = !settings.level.empty() ? LevelSceneBuilderFor(settings.level, loaded)
                                       : !settings.build.empty() ? BuildSceneBuilderFor(settings.build, loaded)
-                                                                : engine::World::SceneBuilder([loaded](int) { loaded(BuildDemoScene()); });
+                                                                : std::move(demo);
   _log.echo = settings.echoLog;
   _previousSocial = platform::SocialSdk::SetCurrent(&_social);
   platform::Layers::ResetToDefaults();

@@ -245,7 +245,7 @@ class Reader {
     if (auto objects = doc.find("objects"); objects != doc.end()) {
       Guarded([&] {
         if (!objects->is_array()) Expected("objects", "an array of objects", *objects);
-        ReadRoots(*objects, _plan.roots);
+        ReadRoots(*objects, "", _plan.roots);
       });
     }
     // Members last: every id is known by now.
@@ -693,15 +693,17 @@ class Reader {
 
   // >>objects
 
-  void ReadRoots(const json& list, std::vector<std::unique_ptr<ObjectPlan>>& into) {
+  // The "objects" of a level or a prefab, into `into`: the roots, or (for a
+  // prefab included under an object) that object's children.
+  void ReadRoots(const json& list, const std::string& parentPath, std::vector<std::unique_ptr<ObjectPlan>>& into) {
     for (size_t i = 0; i < list.size(); ++i) {
       const std::string fallback = "objects[" + std::to_string(i) + "]";
       if (list[i].is_object() && list[i].contains("prefab")) {
-        Guarded([&] { ReadPrefab(list[i], fallback, "", into); });
+        Guarded([&] { ReadPrefab(list[i], fallback, parentPath, into); });
         continue;
       }
       auto plan = std::make_unique<ObjectPlan>();
-      if (ReadNewObject(list[i], "", fallback, *plan)) into.push_back(std::move(plan));
+      if (ReadNewObject(list[i], parentPath, fallback, *plan)) into.push_back(std::move(plan));
     }
   }
 
@@ -782,21 +784,7 @@ class Reader {
     if (auto objects = doc.find("objects"); objects != doc.end()) {
       Guarded([&] {
         if (!objects->is_array()) Expected("objects", "an array of objects", *objects);
-        if (parentPath.empty()) {
-          ReadRoots(*objects, into);
-          return;
-        }
-        // Under an object: the prefab's roots become its children.
-        for (size_t i = 0; i < objects->size(); ++i) {
-          const json& j = (*objects)[i];
-          const std::string fallback = "objects[" + std::to_string(i) + "]";
-          if (j.is_object() && j.contains("prefab")) {
-            Guarded([&] { ReadPrefab(j, fallback, parentPath, into); });
-            continue;
-          }
-          auto plan = std::make_unique<ObjectPlan>();
-          if (ReadNewObject(j, parentPath, fallback, *plan)) into.push_back(std::move(plan));
-        }
+        ReadRoots(*objects, parentPath, into);
       });
     }
   }
@@ -810,7 +798,8 @@ class Reader {
       const std::string path = base + "." + Excerpt(id);
       Guarded([&, &id = id, &change = change] {
         if (!ids.contains(id)) Fail(path, "the prefab has no object or component with the id " + Quoted(id));
-        if (_modelIds.contains(id)) Fail(path, "the id " + Quoted(id) + " names an asset: overrides change objects and components");
+        const std::string asset = "the id " + Quoted(id) + " names an asset: overrides change objects and components";
+        if (_modelIds.contains(id)) Fail(path, asset);
         auto it = _plan.ids.find(id);
         if (it == _plan.ids.end()) throw Skip{};  // it failed to read, and said so
         const RefTarget target = it->second;
@@ -824,7 +813,9 @@ class Reader {
           case RefTarget::Kind::Component: {
             ObjectAt(change, path, "an object of members and values");
             for (const char* fixed : {"type", "id"}) {
-              if (change.contains(fixed)) Fail(path + "." + fixed, std::string("an override cannot change a component's ") + fixed);
+              if (change.contains(fixed)) {
+                Fail(path + "." + fixed, std::string("an override cannot change a component's ") + fixed);
+              }
             }
             ComponentPlan& component = target.object->components[target.index];
             if (auto enabled = change.find("enabled"); enabled != change.end()) {
@@ -833,7 +824,7 @@ class Reader {
             _pending.push_back({target.object, target.index, &change, _file, path});
             return;
           }
-          default: Fail(path, "the id " + Quoted(id) + " names an asset: overrides change objects and components");
+          default: Fail(path, asset);
         }
       });
     }
