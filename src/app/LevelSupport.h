@@ -6,8 +6,16 @@
 
 #include "app/Fairness.h"
 #include "engine/core/World.h"
+#include "engine/level/Level.h"
 
 namespace app {
+
+/// The ids by which the program finds a level's play-screen controller and
+/// scene manager (the play screen's prefab gives them).
+inline constexpr const char* kPlayScreenId = "playScreen";
+/// The shared play screen every level includes, in its content folder.
+inline constexpr const char* kPlayScreenPrefab = "prefabs/play-screen.prefab.json";
+inline constexpr const char* kSceneManagerId = "sceneManager";
 
 /// Where the program looks for the build file, relative to the working directory.
 inline constexpr const char* kDefaultBuildFile = "content/build.json";
@@ -15,13 +23,13 @@ inline constexpr const char* kDefaultBuildFile = "content/build.json";
 std::string DefaultBuildFile();
 /// A scene builder over the levels of a build file (build index 0 first);
 /// throws InputError for a bad build file.
-engine::World::SceneBuilder BuildSceneBuilderFor(const std::string& build);
+engine::World::SceneBuilder BuildSceneBuilderFor(const std::string& build, engine::LevelLoaded loaded = {});
 
 /// Whether this build has the level loader.
 bool LevelsAvailable();
 /// A scene builder that loads `level`; a fault in it surfaces as InputError
 /// from the frame that loads it. Throws InputError when the file is missing.
-engine::World::SceneBuilder LevelSceneBuilderFor(const std::string& level);
+engine::World::SceneBuilder LevelSceneBuilderFor(const std::string& level, engine::LevelLoaded loaded = {});
 struct ValidateOptions {
   /// Unfair differences count as faults, not warnings.
   bool strict = false;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/AppError.h"
+#include "app/DemoScene.h"
 #include "app/FileChecks.h"
 #include "app/LevelSupport.h"
 #include "app/Session.h"
@@ -358,7 +359,6 @@ class LevelWriter {
     target.Write(out, 4);
     out += ",\n";
     PlayScreenOptions screen;
-    screen.target = "model";
     if (!_options.mode.empty()) screen.mode = _options.mode;
     FitDistances(screen);
     WritePlayScreen(out, screen, 4);
@@ -657,6 +657,17 @@ int Make(const MakeLevelOptions& options, std::ostream& out, std::ostream& err) 
     throw InputError(options.model + ": degenerate geometry: the model has no extent");
   }
 
+  // A made level plays through the shared play screen: a content folder
+  // without one gets the program's copy.
+  const fs::path prefab = root / kPlayScreenPrefab;
+  if (!fs::exists(prefab, error)) {
+    fs::create_directories(prefab.parent_path(), error);
+    platform::ReplacingFile copy(prefab.string());
+    copy.Write(std::string_view(kPlayScreenPrefabText));
+    copy.Commit();
+    out << prefab.string() << ": the play screen's prefab, written for the level\n";
+  }
+
   LevelWriter writer(*gltf, relative.generic_string(), pieces, options);
   Draft draft(fs::absolute(options.output));
   std::vector<size_t> candidates = ShownPieces(draft.Write(writer.Write({})), pieces, options.rules);
@@ -746,162 +757,22 @@ int Make(const MakeLevelOptions& options, std::ostream& out, std::ostream& err) 
   return 0;
 }
 
-Json PlayScreenCamera(int index, bool upper) {
-  const std::string layer = "Cam" + std::to_string(index);
-  return Json::Object()
-      .Set("name", "Camera" + std::to_string(index))
-      .Set("layer", layer)
-      .Set(
-          "components",
-          Json::Array({Json::Object()
-                           .Set("type", "Camera")
-                           .Set("cullingMask", Json::Object().Set("layers", Json::Array({"Default", Json(layer)})))
-                           .Set("viewportRect", upper ? Json::Numbers({0, 0.5, 1, 0.5}) : Json::Numbers({0, 0, 1, 0.5}))
-                           .Set("fieldOfView", 50)
-                           .Set("clearFlags", "SolidColor")
-                           .Set("backgroundColor", Json::Numbers({0.64, 0.8, 0.93, 1}))
-                           .Set("depthOfFieldEnabled", true),
-                       Json::Object().Set("type", "CameraBrain")}));
-}
-
-Json PlayScreenVirtualCamera(int index, const std::string& target) {
-  const std::string layer = "Cam" + std::to_string(index);
-  return Json::Object()
-      .Set("name", "VCamera" + std::to_string(index))
-      .Set("layer", layer)
-      .Set("components",
-           Json::Array({Json::Object().Set("type", "VirtualCamera").Set("lookAt", Json::Ref(target)),
-                        Json::Object().Set("type", "PostProcessingExtension").Set("focusTracking", "LookAtTarget"),
-                        Json::Object().Set("type", "AutoFocusOffset")}))
-      .Set("children", Json::Array({Json::Object()
-                                        .Set("name", "Pipeline")
-                                        .Set("layer", layer)
-                                        .Set("components", Json::Array({Json::Object().Set("type", "Composer")}))}));
-}
-
 }  // namespace
 
 void WritePlayScreen(std::string& out, const PlayScreenOptions& options, int indent) {
   const float start = options.minDistance + (options.maxDistance - options.minDistance) * options.zoom;
-  std::vector<Json> objects;
-  objects.push_back(
-      Json::Object()
-          .Set("name", "Sun")
-          .Set("rotation", Json::Numbers({40, 30, 0}))
-          .Set("components", Json::Array({Json::Object()
-                                              .Set("id", "sun")
-                                              .Set("type", "Light")
-                                              .Set("color", Json::Numbers({1.0, 0.96, 0.88}))
-                                              .Set("intensity", 1.05)
-                                              .Set("members", Json::Object().Set("type", "Directional"))})));
-  objects.push_back(
-      Json::Object()
-          .Set("name", "Rig")
-          .Set("position", Json::Numbers({0, 0, -start}))
-          .Set("components",
-               Json::Array({Json::Object().Set("id", "rig").Set("type", "CameraHolder"),
-                            Json::Object().Set("type", "SphereCollider").Set("isTrigger", true).Set("radius", 0.3),
-                            Json::Object().Set("type", "Rigidbody").Set("isKinematic", true).Set("useGravity", false)}))
-          .Set("children", Json::Array({PlayScreenCamera(1, true), PlayScreenVirtualCamera(1, options.target),
-                                        PlayScreenCamera(2, false), PlayScreenVirtualCamera(2, options.target)})));
-  objects.push_back(
-      Json::Object()
-          .Set("name", "Canvas")
-          .Set("components", Json::Array({Json::Object().Set("type", "Canvas"),
-                                          Json::Object()
-                                              .Set("type", "RectTransform")
-                                              .Set("anchorMin", Json::Numbers({0, 0}))
-                                              .Set("anchorMax", Json::Numbers({1, 1}))
-                                              .Set("sizeDelta", Json::Numbers({0, 0}))}))
-          .Set("children",
-               Json::Array(
-                   {Json::Object()
-                        .Set("name", "Separator")
-                        .Set("components", Json::Array({Json::Object()
-                                                            .Set("id", "separator")
-                                                            .Set("type", "RectTransform")
-                                                            .Set("anchorMin", Json::Numbers({0, 0.5}))
-                                                            .Set("anchorMax", Json::Numbers({1, 0.5}))
-                                                            .Set("sizeDelta", Json::Numbers({0, 14})),
-                                                        Json::Object()
-                                                            .Set("type", "Image")
-                                                            .Set("color", Json::Numbers({0.16, 0.17, 0.22, 1}))})),
-                    Json::Object()
-                        .Set("name", "NextLevelButton")
-                        .Set("components",
-                             Json::Array(
-                                 {Json::Object()
-                                      .Set("type", "RectTransform")
-                                      .Set("anchorMin", Json::Numbers({1, 1}))
-                                      .Set("anchorMax", Json::Numbers({1, 1}))
-                                      .Set("pivot", Json::Numbers({1, 1}))
-                                      .Set("anchoredPosition", Json::Numbers({-24, -24}))
-                                      .Set("sizeDelta", Json::Numbers({120, 120})),
-                                  Json::Object().Set("type", "Image").Set("color", Json::Numbers({1, 1, 1, 0.55})),
-                                  Json::Object().Set("id", "switch").Set("type", "Button")}))})));
-  objects.push_back(Json::Object()
-                        .Set("name", "Confetti")
-                        .Set("position", Json::Numbers({0, 3.8, -0.5}))
-                        .Set("components", Json::Array({Json::Object()
-                                                            .Set("id", "confetti")
-                                                            .Set("type", "ParticleSystem")
-                                                            .Set("playOnAwake", false)
-                                                            .Set("loop", false)
-                                                            .Set("duration", 1.2)
-                                                            .Set("startLifetime.mode", "TwoConstants")
-                                                            .Set("startLifetime.min", 1.5)
-                                                            .Set("startLifetime.max", 2.8)
-                                                            .Set("startSpeed", 2.6)
-                                                            .Set("startSize", 0.14)
-                                                            .Set("startColor", Json::Numbers({1.0, 0.45, 0.7, 1}))
-                                                            .Set("emission.rateOverTime", 400)
-                                                            .Set("shape.shapeType", "Sphere")
-                                                            .Set("shape.radius", 0.4)})));
-  objects.push_back(Json::Object()
-                        .Set("name", "SelectionEffect")
-                        .Set("active", false)
-                        .Set("components", Json::Array({Json::Object()
-                                                            .Set("id", "sparks")
-                                                            .Set("type", "ParticleSystem")
-                                                            .Set("duration", 1.0)
-                                                            .Set("startLifetime.mode", "TwoConstants")
-                                                            .Set("startLifetime.min", 0.5)
-                                                            .Set("startLifetime.max", 1.1)
-                                                            .Set("startSpeed", 0.45)
-                                                            .Set("startSize", 0.12)
-                                                            .Set("startColor", Json::Numbers({1.0, 0.88, 0.42, 1}))
-                                                            .Set("emission.rateOverTime", 220)
-                                                            .Set("shape.shapeType", "Mesh")})));
-  objects.push_back(Json::Object()
-                        .Set("name", "EventSystem")
-                        .Set("components", Json::Array({Json::Object().Set("type", "EventSystem")})));
-  objects.push_back(
-      Json::Object()
-          .Set("name", "SceneManager")
-          .Set(
-              "components",
-              Json::Array(
-                  {Json::Object().Set("type", "DuoscopeSceneManager").Set("selectionParticle", Json::Ref("sparks"))})));
-  objects.push_back(
-      Json::Object()
-          .Set("name", "PlayScreen")
-          .Set("components", Json::Array({Json::Object()
-                                              .Set("type", "DuoscopeUIHandler")
-                                              .Set("target", Json::Ref(options.target))
-                                              .Set("cameraHolder", Json::Ref("rig"))
-                                              .Set("separator", Json::Ref("separator"))
-                                              .Set("directionalLight", Json::Ref("sun"))
-                                              .Set("confettiParticle", Json::Ref("confetti"))
-                                              .Set("switchSceneTestButton", Json::Ref("switch"))
-                                              .Set("minDistanceToTarget", static_cast<double>(options.minDistance))
-                                              .Set("maxDistanceToTarget", static_cast<double>(options.maxDistance))
-                                              .Set("defaultCameraZoom", static_cast<double>(options.zoom))
-                                              .Set("cameraMovementMode", options.mode)})));
-  for (size_t i = 0; i < objects.size(); ++i) {
-    if (i) out += ",\n";
-    out.append(static_cast<size_t>(indent), ' ');
-    objects[i].Write(out, indent);
-  }
+  // The shared play screen, with what a made level sets of it.
+  Json overrides = Json::Object()
+                       .Set("rig", Json::Object()
+                                       .Set("position", Json::Numbers({0, 0, -start}))
+                                       .Set("rotation", Json::Numbers({0, 0, 0})))
+                       .Set(kPlayScreenId, Json::Object()
+                                               .Set("minDistanceToTarget", static_cast<double>(options.minDistance))
+                                               .Set("maxDistanceToTarget", static_cast<double>(options.maxDistance))
+                                               .Set("defaultCameraZoom", static_cast<double>(options.zoom))
+                                               .Set("cameraMovementMode", options.mode));
+  out.append(static_cast<size_t>(indent), ' ');
+  Json::Object().Set("prefab", kPlayScreenPrefab).Set("overrides", std::move(overrides)).Write(out, indent);
 }
 
 int MakeLevel(const MakeLevelOptions& options, std::ostream& out, std::ostream& err) {

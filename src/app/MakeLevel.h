@@ -39,17 +39,16 @@ int MakeLevel(const MakeLevelOptions& options, std::ostream& out, std::ostream& 
 
 /// What the play screen takes from the level: the rest is as every level has it.
 struct PlayScreenOptions {
-  /// The id of the object the views turn about.
-  std::string target;
   std::string mode = "OrbitalAroundAxisY";
   float minDistance = 5.0f;
   float maxDistance = 16.0f;
   float zoom = 0.55f;
 };
 
-/// Appends the play screen's objects (light, rig, canvas, confetti, selection
-/// effect, event system, scene manager, controller) as elements of a level's
-/// "objects" array, each line indented by `indent` spaces.
+/// Appends the inclusion of the shared play screen's prefab (light, rig,
+/// canvas, confetti, selection effect, event system, scene manager,
+/// controller, turning about the object "model") as an element of a level's
+/// "objects" array, indented by `indent` spaces.
 void WritePlayScreen(std::string& out, const PlayScreenOptions& options, int indent);
 
 }  // namespace app

@@ -37,9 +37,12 @@ void Session::BusObserver::OnAllFound() {
 
 Session::Session(SessionSettings settings) {
   // First, as the only step that throws (a missing level).
-  engine::World::SceneBuilder build = !settings.level.empty() ? LevelSceneBuilderFor(settings.level)
-                                      : !settings.build.empty() ? BuildSceneBuilderFor(settings.build)
-                                                                : engine::World::SceneBuilder([](int) { BuildDemoScene(); });
+  // Each builder hands on what it made, by id.
+  engine::LevelLoaded loaded = [this](const engine::LoadedLevel& level) { TakeScene(level); };
+  engine::World::SceneBuilder demo = [loaded](int) { loaded(BuildDemoScene()); };
+  engine::World::SceneBuilder build = !settings.level.empty() ? LevelSceneBuilderFor(settings.level, loaded)
+                                      : !settings.build.empty() ? BuildSceneBuilderFor(settings.build, loaded)
+                                                                : std::move(demo);
   _log.echo = settings.echoLog;
   _previousSocial = platform::SocialSdk::SetCurrent(&_social);
   platform::Layers::ResetToDefaults();
@@ -70,11 +73,7 @@ Session::Session(SessionSettings settings) {
       return;
     }
     build(index);
-    if (mode) {
-      for (platform::Component* component : _world.AllComponents()) {
-        if (auto* handler = dynamic_cast<Duoscope::DuoscopeUIHandler*>(component)) handler->cameraMovementMode = *mode;
-      }
-    }
+    if (mode && _handler) _handler->cameraMovementMode = *mode;
     if (_flow) _flow->DecoratePlayScene(index);
   });
   _world.RequestSceneLoad(_flow ? _flow->FirstScene() : 0);
@@ -109,22 +108,24 @@ void Session::Step(double frameDuration) {
   if (!_sceneChecked) FindScene();
 }
 
+void Session::TakeScene(const engine::LoadedLevel& level) {
+  auto named = [&](const char* id) -> platform::Object* {
+    auto it = level.byId.find(id);
+    return it == level.byId.end() ? nullptr : it->second.Get();
+  };
+  if (auto* handler = dynamic_cast<Duoscope::DuoscopeUIHandler*>(named(kPlayScreenId))) _handler = *handler;
+  if (auto* manager = dynamic_cast<Duoscope::DuoscopeSceneManager*>(named(kSceneManagerId))) _manager = *manager;
+  // The parts lie under the model the controller shows.
+  if (_handler && _handler->target) {
+    std::vector<Duoscope::DifferentPart*> parts;
+    _handler->target->GetSceneObject().GetComponentsInChildren(parts, true);
+    for (Duoscope::DifferentPart* part : parts) _parts.emplace_back(*part);
+  }
+}
+
 void Session::FindScene() {
-  // Its components have started by the end of the frame that loaded it.
+  // The manager has counted the differences by the end of the frame that loaded it.
   _sceneChecked = true;
-  for (platform::Component* component : _world.AllComponents()) {
-    if (!_handler) {
-      if (auto* handler = dynamic_cast<Duoscope::DuoscopeUIHandler*>(component)) _handler = *handler;
-    }
-    if (!_manager) {
-      if (auto* manager = dynamic_cast<Duoscope::DuoscopeSceneManager*>(component)) _manager = *manager;
-    }
-  }
-  if (_parts.empty()) {
-    for (platform::Component* component : _world.AllComponents()) {
-      if (auto* part = dynamic_cast<Duoscope::DifferentPart*>(component)) _parts.emplace_back(*part);
-    }
-  }
   if (_manager && _total == 0) _total = static_cast<int>(_manager->DifferentParts().size());
 }
 

@@ -16,6 +16,7 @@
 #include "app/screens/InterfaceInput.h"
 #include "engine/core/LogSinks.h"
 #include "engine/core/World.h"
+#include "engine/level/Level.h"
 #include "engine/sdk/LocalSocialSdk.h"
 #include "input/DuoscopeUIHandler.h"
 #include "platform/scene.h"
@@ -107,6 +108,8 @@ class Session {
     void OnAllFound();
   };
 
+  // Keeps the play screen, the manager and the parts of a scene just built.
+  void TakeScene(const engine::LoadedLevel& level);
   void FindScene();
 
   FrameLogSink _log;

@@ -363,4 +363,33 @@ void CameraHolder::ResetTargetOffset() {
   if (platform::Composer* composer = _vcComposer2.Get()) composer->SetTrackedObjectOffset(Vector3::Zero());
 }
 
+void CameraHolder::CheckContent(std::vector<platform::ContentFault>& faults) const {
+  using platform::Layers;
+  const int32_t def = Layers::NameToLayer("Default");
+  const int32_t cam1 = Layers::NameToLayer("Cam1");
+  const int32_t cam2 = Layers::NameToLayer("Cam2");
+  const int32_t hidden = Layers::NameToLayer("Hidden");
+  const platform::SceneObject& rig = GetSceneObject();
+  std::vector<platform::Camera*> cameras;
+  rig.GetComponentsInChildren(cameras, true);
+  for (const auto& [layer, other] : {std::pair{cam1, cam2}, std::pair{cam2, cam1}}) {
+    const std::string name = Layers::LayerToName(layer);
+    int found = 0;
+    for (platform::Camera* camera : cameras) {
+      if (camera->GetSceneObject().Layer() != layer) continue;
+      ++found;
+      const int32_t mask = camera->CullingMask();
+      auto has = [mask](int32_t bit) { return ((mask >> bit) & 1) != 0; };
+      if (!has(def) || !has(layer) || has(other) || has(hidden)) {
+        faults.push_back({&camera->GetSceneObject(), "culling mask must take in \"Default\" and \"" + name +
+                                                         "\" and leave out \"" + Layers::LayerToName(other) +
+                                                         "\" and \"Hidden\""});
+      }
+    }
+    if (found != 1) {
+      faults.push_back({&rig, "the rig needs one camera on layer \"" + name + "\", it has " + std::to_string(found)});
+    }
+  }
+}
+
 }  // namespace Duoscope

@@ -65,6 +65,10 @@ class CameraHolder final : public platform::Component {
   /// Clears the tracked-object offset of both composers.
   void ResetTargetOffset();
 
+  /// The rig's two views: one camera under it on "Cam1" and one on "Cam2",
+  /// each seeing "Default" and its own layer, and neither the other nor "Hidden".
+  void CheckContent(std::vector<platform::ContentFault>& faults) const override;
+
  protected:
   void OnFrame() override;
   void OnAfterFrame() override;

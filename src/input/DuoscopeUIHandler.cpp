@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "messaging/EventManager.h"
+#include "platform/engine.h"
+#include "platform/enum.h"
 #include "platform/physics.h"
 #include "platform/screen.h"
 #include "platform/tween.h"
@@ -345,4 +347,34 @@ void DuoscopeUIHandler::OnAllDifferentPartsFound() {
   platform::Tween::AnchoredPositionY(bar, height * 0.5f + parentHeight * 0.5f, 1.5f).SetEase(Ease::InOutSine);
 }
 
+// >>content rules
+
+bool DuoscopeUIHandler::AllowsPenetrating(CameraMovementMode mode) { return OptionsFor(mode).allowPenetrating; }
+
+void DuoscopeUIHandler::CheckContent(std::vector<platform::ContentFault>& faults) const {
+  const platform::SceneObject& object = GetSceneObject();
+  auto fault = [&](const platform::SceneObject& at, std::string what) { faults.push_back({&at, std::move(what)}); };
+  if (!target) fault(object, "DuoscopeUIHandler.target is missing");
+  if (!separator) fault(object, "DuoscopeUIHandler.separator is missing");
+  if (switchSceneTestButton && !platform::FindObjectOfType<platform::EventSystem>()) {
+    fault(object, "DuoscopeUIHandler.switchSceneTestButton is set, but no EventSystem passes it the pointer");
+  }
+  if (const CameraHolder* rig = cameraHolder.Get()) {
+    const platform::SceneObject& rigObject = rig->GetSceneObject();
+    if (!AllowsPenetrating(cameraMovementMode)) {
+      const auto* collider = rigObject.GetComponent<platform::Collider>();
+      if (!collider || !collider->IsTrigger() || !rigObject.GetComponent<platform::Rigidbody>()) {
+        fault(rigObject, std::string("the rig needs a trigger collider and a rigid body in mode ") +
+                             std::string(platform::EnumName(cameraMovementMode)));
+      }
+    }
+  } else {
+    fault(object, "DuoscopeUIHandler.cameraHolder is missing");
+  }
+  if (!platform::FindObjectOfType<DifferentPart>()) {
+    faults.push_back({nullptr, "no difference parts: the level can never be finished"});
+  }
+}
+
 }  // namespace Duoscope
+

@@ -57,6 +57,15 @@ class DuoscopeUIHandler final : public TouchScreenHandler {
   platform::Ref<platform::Button> switchSceneTestButton;
   CameraMovementMode cameraMovementMode = CameraMovementMode::OrbitalAroundAxisX;
 
+  /// Whether the rig may pass through the model in `mode`; in the others it
+  /// needs its trigger to stop at obstacles.
+  static bool AllowsPenetrating(CameraMovementMode mode);
+
+  /// The play screen's needs: its target, rig and separator, an event system
+  /// for its button, the rig's trigger in the modes that stop at the model,
+  /// and at least one difference to find.
+  void CheckContent(std::vector<platform::ContentFault>& faults) const override;
+
  protected:
   void OnBeforeFirstFrame() override;
   void OnEnable() override;

@@ -40,6 +40,13 @@ inline constexpr HookMask kPointerDrag = 1u << 7;
 inline constexpr HookMask kPointerRelease = 1u << 8;
 }  // namespace hooks
 
+/// A way content fails a component's needs: the object it lies at (null: the
+/// scene as a whole) and what is wrong.
+struct ContentFault {
+  const SceneObject* object = nullptr;
+  std::string message;
+};
+
 /// Base of every component.
 class Component : public Object {
  public:
@@ -75,6 +82,11 @@ class Component : public Object {
   void StartRoutine(Routine routine);
   /// Stops every routine this component started.
   void StopAllRoutines();
+
+  /// This class's content rules: what it needs of its members and of the
+  /// scene around it to work, checked on a built scene (validation) and
+  /// added to `faults`. The default needs nothing.
+  virtual void CheckContent(std::vector<ContentFault>& /*faults*/) const {}
 
   /// The reflection record of this component's class.
   virtual const TypeInfo& GetType() const;

@@ -130,4 +130,21 @@ void DifferentPart::OnSelectAnimationEnded() {
   }
 }
 
+void DifferentPart::CheckContent(std::vector<platform::ContentFault>& faults) const {
+  using platform::Layers;
+  const platform::SceneObject& object = GetSceneObject();
+  auto fault = [&](const platform::SceneObject& at, std::string what) { faults.push_back({&at, std::move(what)}); };
+  if (!object.GetComponent<platform::MeshFilter>()) fault(object, "difference part without a MeshFilter");
+  if (!object.GetComponent<platform::Renderer>()) fault(object, "difference part without a renderer");
+  if (!object.GetComponent<platform::Collider>()) fault(object, "difference part without a collider");
+  if (object.Layer() != Layers::NameToLayer("Cam1") && object.Layer() != Layers::NameToLayer("Cam2")) {
+    fault(object, "difference part on layer \"" + Layers::LayerToName(object.Layer()) + "\", not \"Cam1\" or \"Cam2\"");
+  }
+  if (const DifferentPart* other = counterpart.Get()) {
+    if (other->GetSceneObject().Layer() == object.Layer()) {
+      fault(object, "counterpart " + Utils::PathOf(other->GetSceneObject()) + " is on the same layer");
+    }
+  }
+}
+
 }  // namespace Duoscope

@@ -35,6 +35,10 @@ class DifferentPart final : public platform::Component {
   /// Puts the part (and its subtree) on "Default".
   void ShowInBothCameras();
 
+  /// A part is tapped and drawn in one view: a mesh, a renderer and a collider
+  /// beside it, on "Cam1" or "Cam2", its counterpart on the other layer.
+  void CheckContent(std::vector<platform::ContentFault>& faults) const override;
+
  protected:
   void OnCreate() override;
 

@@ -61,6 +61,14 @@ bool Utils::IncludeChild(const platform::Transform& parent, const platform::Scen
   return false;
 }
 
+std::string Utils::PathOf(const platform::SceneObject& object) {
+  std::string path = object.Name();
+  for (const platform::SceneObject* parent = object.Parent(); parent; parent = parent->Parent()) {
+    path = parent->Name() + "/" + path;
+  }
+  return path;
+}
+
 bool Utils::IsPointerOverUIObjectWithTag(std::string_view tag) {
   std::vector<platform::RaycastResult> results;
   if (!RaycastUnderPointer(results)) return false;

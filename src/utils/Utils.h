@@ -7,6 +7,7 @@
 // whatever event system is current), and `rnd`, the generator behind Shuffle.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -44,6 +45,9 @@ class Utils {
       std::swap(list[static_cast<size_t>(k)], list[static_cast<size_t>(n)]);
     }
   }
+
+  /// A scene object's names from its root, joined by '/', as content faults name it.
+  static std::string PathOf(const platform::SceneObject& object);
 
   /// b - e <= a <= b + e with e the engine's float epsilon: exact equality
   /// for values away from zero.

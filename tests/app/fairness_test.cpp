@@ -35,8 +35,14 @@ std::string Spoiled(const std::string& name, const std::vector<std::pair<std::st
     EXPECT_NE(at, std::string::npos) << from;
     if (at != std::string::npos) text.replace(at, from.size(), to);
   }
-  const fs::path file = fs::temp_directory_path() / "duoscope_fairness_test" / (name + ".level.json");
+  // A content folder of its own (tests run side by side), with the play
+  // screen's prefab the level includes.
+  const fs::path root = fs::temp_directory_path() / "duoscope_fairness_test" / name;
+  const fs::path file = root / "levels" / (name + ".level.json");
   fs::create_directories(file.parent_path());
+  fs::create_directories(root / "prefabs");
+  fs::copy_file(kContent + "prefabs/play-screen.prefab.json", root / "prefabs" / "play-screen.prefab.json",
+                fs::copy_options::overwrite_existing);
   std::ofstream(file, std::ios::binary) << text;
   return file.string();
 }

@@ -288,7 +288,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLevel{"no_separator", "PlayScreen: DuoscopeUIHandler.separator is missing"},
                     BadLevel{"rig_without_trigger", "Rig: the rig needs a trigger collider and a rigid body"},
                     BadLevel{"button_without_event_system", "switchSceneTestButton is set, but no EventSystem"},
-                    BadLevel{"no_parts", "no difference parts"}),
+                    BadLevel{"no_parts", "no difference parts"},
+                    BadLevel{"controller_without_id", "no DuoscopeUIHandler has the id \"playScreen\""}),
     [](const testing::TestParamInfo<BadLevel>& info) { return std::string(info.param.file); });
 
 }  // namespace

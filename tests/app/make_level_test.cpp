@@ -68,8 +68,10 @@ TEST_F(MakeLevel, MakesAFairLevelThatAutoplayFinishes) {
   ASSERT_EQ(made.status, 0) << made.err;
   EXPECT_THAT(made.out, HasSubstr("made.level.json: 7 differences among 12 pieces of model.glb"));
   EXPECT_EQ(made.err, "");
-  // No draft is left beside it.
-  EXPECT_EQ(std::distance(fs::directory_iterator(Folder()), fs::directory_iterator()), 2);
+  // No draft is left beside it; the folder gets the play screen's prefab.
+  EXPECT_EQ(std::distance(fs::directory_iterator(Folder()), fs::directory_iterator()), 3);
+  EXPECT_THAT(made.out, HasSubstr("prefabs/play-screen.prefab.json: the play screen's prefab, written for the level"));
+  EXPECT_THAT(Read(Folder() / "made.level.json"), HasSubstr("\"prefab\": \"prefabs/play-screen.prefab.json\""));
 
   // Every difference passes the fairness checks, as faults.
   const auto validated = RunDuoscope({"validate", "--strict", "made.level.json"}, Folder());

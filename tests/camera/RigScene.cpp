@@ -1,89 +1,48 @@
 #include "camera/RigScene.h"
 
+#include <stdexcept>
 #include <string>
-
-#include "puzzle/Consts.h"
 
 namespace testing_support {
 
-using Duoscope::Consts;
 using platform::Layers;
 using platform::SceneObject;
 using platform::Vector3;
 
 namespace {
 
-SceneObject& MakeModel() {
-  SceneObject& model = SceneObject::Create("Model");
-  model.GetTransform().SetLocalScale({2, 2, 2});
-  model.AddComponent<platform::MeshFilter>().SetSharedMesh(platform::Primitives::Cube());
-  model.AddComponent<platform::MeshRenderer>().SetSharedMaterial(
-      platform::Material::Create(platform::Shader::Find("Duoscope/Lit")));
-  model.AddComponent<platform::BoxCollider>();
-  return model;
+engine::LoadedLevel LoadRig() {
+  engine::RegisterEngineComponentTypes();
+  (void)Duoscope::CameraHolder::StaticType();
+  (void)Duoscope::AutoFocusOffset::StaticType();
+  return engine::LoadLevel(DUOSCOPE_SOURCE_DIR "/tests/camera/data/rig.level.json");
 }
 
-SceneObject& MakeRig() {
-  SceneObject& rig = SceneObject::Create("Rig");
-  rig.GetTransform().SetPosition({0, 0, -10});
-  return rig;
+template <class T>
+T& Named(const engine::LoadedLevel& level, const std::string& id) {
+  auto* found = dynamic_cast<T*>(level.byId.at(id).Get());
+  if (!found) throw std::logic_error("the rig level's " + id + " is not what the fixture takes it for");
+  return *found;
 }
 
-platform::BoxCollider& MakeTrigger(SceneObject& rig, Vector3 size) {
-  auto& trigger = rig.AddComponent<platform::BoxCollider>();
-  trigger.SetSize(size);
-  trigger.SetIsTrigger(true);
-  return trigger;
-}
-
-platform::Rigidbody& MakeBody(SceneObject& rig) {
-  auto& body = rig.AddComponent<platform::Rigidbody>();
-  body.SetIsKinematic(true);
-  body.SetUseGravity(false);
-  return body;
-}
-
-// A camera and its virtual camera under the rig; the virtual camera's body
-// keeps the camera where the virtual camera sits, so both move with the rig.
-RigView MakeView(SceneObject& rig, const std::string& layer, int index, platform::Rect viewport, SceneObject& model,
-                 float horizontalDamping, float verticalDamping) {
-  const int32_t layerNumber = Layers::NameToLayer(layer);
-  SceneObject& cameraObject = SceneObject::Create("Camera" + std::to_string(index), &rig.GetTransform());
-  cameraObject.SetLayer(layerNumber);
-  auto& camera = cameraObject.AddComponent<platform::Camera>();
-  camera.SetCullingMask(Layers::GetMask({Consts::Layer_DEFAULT, layer}));
-  camera.SetViewportRect(viewport);
-  cameraObject.AddComponent<platform::CameraBrain>();
-
-  SceneObject& virtualObject = SceneObject::Create("VirtualCamera" + std::to_string(index), &rig.GetTransform());
-  virtualObject.SetLayer(layerNumber);
-  auto& virtualCamera = virtualObject.AddComponent<platform::VirtualCamera>();
-  virtualCamera.SetLookAt(model.GetTransform());
-  virtualCamera.AddStage<platform::TransformBody>();
-  auto& composer = virtualCamera.AddComposer();
-  composer.SetHorizontalDamping(horizontalDamping);
-  composer.SetVerticalDamping(verticalDamping);
-  auto& extension = virtualObject.AddComponent<platform::PostProcessingExtension>();
-  auto& profile = platform::CreateDataObject<platform::PostProcessProfile>();
-  profile.AddDepthOfField().SetFocusDistance(10);
-  extension.SetProfile(profile);
-  extension.SetFocusTracking(platform::PostProcessingExtension::FocusTrackingMode::LookAtTarget);
-  auto& focus = virtualObject.AddComponent<Duoscope::AutoFocusOffset>();
-  return {camera, virtualCamera, composer, extension, focus};
+RigView ViewOf(const engine::LoadedLevel& level, const std::string& index) {
+  return {Named<platform::Camera>(level, "camera" + index), Named<platform::VirtualCamera>(level, "vcamera" + index),
+          Named<platform::Composer>(level, "composer" + index),
+          Named<platform::PostProcessingExtension>(level, "postProcessing" + index),
+          Named<Duoscope::AutoFocusOffset>(level, "focus" + index + "Offset")};
 }
 
 }  // namespace
 
 RigScene::RigScene()
-    : model(MakeModel()),
-      rigObject(MakeRig()),
-      rig(rigObject.AddComponent<Duoscope::CameraHolder>()),
-      rigTrigger(MakeTrigger(rigObject, kTriggerSize)),
-      rigBody(MakeBody(rigObject)),
-      view1(MakeView(rigObject, Consts::Layer_CAM1, 1, {0, 0.5f, 1, 0.5f}, model, kSceneHorizontalDamping,
-                     kSceneVerticalDamping)),
-      view2(MakeView(rigObject, Consts::Layer_CAM2, 2, {0, 0, 1, 0.5f}, model, kSceneHorizontalDamping,
-                     kSceneVerticalDamping)) {}
+    : _level(LoadRig()),
+      model(Named<SceneObject>(_level, "model")),
+      rigObject(Named<SceneObject>(_level, "rig")),
+      rig(Named<Duoscope::CameraHolder>(_level, "cameraHolder")),
+      rigTrigger(Named<platform::BoxCollider>(_level, "rigTrigger")),
+      rigBody(Named<platform::Rigidbody>(_level, "rigBody")),
+      view1(ViewOf(_level, "1")),
+      view2(ViewOf(_level, "2")) {}
 
 void RigScene::Initialize(const RigSettings& s) {
   rig.Initialize(model.GetTransform(), s.minDistanceToTarget, s.maxDistanceToTarget, s.maxCameraAngle,

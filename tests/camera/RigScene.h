@@ -1,12 +1,13 @@
 #pragma once
-// The play scene's camera rig, built in code: a target model and the rig that
-// carries both views, each a camera driven by a virtual camera with a
-// composer, post-processing and automatic focus.
+// The play scene's camera rig, loaded from data/rig.level.json: a target
+// model and the rig that carries both views, each a camera driven by a
+// virtual camera with a body and a composer, post-processing and automatic focus.
 //
 //   Model (Default)     2 x 2 x 2 cube at the origin: renderer and collider
 //   Rig (0, 0, -10)     CameraHolder, trigger box, kinematic rigid body; faces +z
 //     Camera1 (Cam1)    Camera seeing Default + Cam1 in the upper half, brain
-//     VirtualCamera1    (Cam1) looks at the model: body, composer, extension, focus
+//     VirtualCamera1    (Cam1) looks at the model: extension, focus; a Pipeline
+//                       child with its body and composer
 //     Camera2 (Cam2)    Camera seeing Default + Cam2 in the lower half, brain
 //     VirtualCamera2    (Cam2) the same for the lower view
 
@@ -14,6 +15,7 @@
 
 #include "camera/AutoFocusOffset.h"
 #include "camera/CameraHolder.h"
+#include "engine/level/Level.h"
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/vcam.h"
@@ -47,11 +49,11 @@ struct RigView {
 
 class RigScene : public TestWorld {
  public:
-  /// The composers' dampings as the scene sets them.
+  /// The composers' dampings as the rig's level sets them.
   static constexpr float kSceneHorizontalDamping = 3;
   static constexpr float kSceneVerticalDamping = 4;
-  /// The trigger is a little smaller than the zoom sweep's box, so a rig
-  /// stopped by the sweep does not touch what stopped it.
+  /// The trigger's size in the rig's level: a little smaller than the zoom
+  /// sweep's box, so a rig stopped by the sweep does not touch what stopped it.
   static constexpr platform::Vector3 kTriggerSize{0.9f, 0.9f, 0.6f};
 
  protected:
@@ -62,6 +64,10 @@ class RigScene : public TestWorld {
   /// A box collider with its centre and full size, on a layer.
   platform::SceneObject& Box(platform::Vector3 center, platform::Vector3 size, std::string_view layer = "Default");
 
+ private:
+  engine::LoadedLevel _level;
+
+ protected:
   platform::SceneObject& model;
   platform::SceneObject& rigObject;
   Duoscope::CameraHolder& rig;

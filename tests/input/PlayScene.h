@@ -1,9 +1,11 @@
 #pragma once
-// A whole play scene for play-screen tests: a model with a shared piece and
-// three differences (one seen by camera 1 only, one by camera 2 only, one pair
-// of two versions), the twin-camera rig with brains and virtual cameras, a
-// separator bar under a canvas, a sun, confetti that waits for the finish (as
-// in the shipped levels), the scene manager and the controller.
+// A whole play scene for play-screen tests, loaded from data/play.level.json:
+// a model with a shared piece and three differences (one seen by camera 1
+// only, one by camera 2 only, one pair of two versions) and the shipped play
+// screen's prefab around it (the twin-camera rig, the canvas and separator
+// bar, the sun, confetti that waits for the finish, the scene manager and the
+// controller), with the rig ten units before the model, a bar 20 units high
+// and the controller's own default distances and zoom.
 
 #include <functional>
 

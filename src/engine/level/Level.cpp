@@ -78,13 +78,26 @@ std::vector<std::string> LoadBuild(const std::string& path) {
   return levels;
 }
 
-World::SceneBuilder LevelSceneBuilder(LevelOptions options) {
-  return [options = std::move(options)](int buildIndex) {
+std::vector<platform::ContentFault> CheckContent(const LoadedLevel& level) {
+  std::vector<platform::ContentFault> faults;
+  std::vector<platform::Component*> components;
+  for (const auto& root : level.roots) {
+    if (!root) continue;
+    components.clear();
+    root->GetComponentsInChildren(components, true);
+    for (const platform::Component* component : components) component->CheckContent(faults);
+  }
+  return faults;
+}
+
+World::SceneBuilder LevelSceneBuilder(LevelOptions options, LevelLoaded loaded) {
+  return [options = std::move(options), loaded = std::move(loaded)](int buildIndex) {
     const auto& levels = platform::Scenes::BuildList();
     if (buildIndex < 0 || static_cast<size_t>(buildIndex) >= levels.size()) {
       throw LevelError("build", "", "no level has the build index " + std::to_string(buildIndex));
     }
-    LoadLevel(levels[static_cast<size_t>(buildIndex)], options);
+    const LoadedLevel level = LoadLevel(levels[static_cast<size_t>(buildIndex)], options);
+    if (loaded) loaded(level);
   };
 }
 

@@ -59,7 +59,34 @@
 // wants a component takes the object's transform or its first component that
 // fits. Lists are arrays of their element kind.
 //
-// Ids are strings, unique across the file (objects, components, assets).
+// Ids are strings, unique across the file and its prefabs (objects,
+// components, assets).
+//
+// >>prefabs
+//
+// An entry of "objects" (or of "children") may include a prefab, a file of
+// objects and assets to share between levels, and change what it made:
+//
+//   { "prefab": "prefabs/play-screen.prefab.json",
+//     "overrides": { "rig":        { "position": [0, 2, -9], "rotation": [12, 0, 0] },
+//                    "playScreen": { "cameraMovementMode": "Free", "minDistanceToTarget": 3 } } }
+//
+// A prefab file is { "format": 1, "assets": {...}, "objects": [...] }, read
+// as a level's, and may include prefabs in turn (not itself, however far
+// down). Its objects stand where the entry stands (under the entry's parent
+// in "children"), its assets join the level's. Everything shares one set of
+// ids, as if written in the level: a level refers to the prefab's ids and the
+// prefab to the level's (the play screen's prefab looks at "model", the
+// level's model), and an id may be claimed once, so a prefab with ids is
+// included once per level. Paths in a prefab ("prefab", "gltf", "texture")
+// are relative to the level's content folder, like the level's own.
+//
+// "overrides" maps an id of the prefab (or of a prefab it includes) to what
+// changes: an object's "name", "layer", "tag", "active", "position",
+// "rotation" and "scale"; a component's members by name, as its entry sets
+// them (with "enabled" and "members"), each replacing the prefab's value in
+// its place. Faults inside a prefab name the prefab file and the place in it;
+// an override's fault names the level and "objects[8].overrides.rig.position".
 //
 // Paths: asset paths are relative to the content folder: the level file's
 // folder, or its parent when that folder is named "levels" (content/levels/a.json
@@ -210,6 +237,9 @@ struct LevelOptions {
   std::string contentRoot;
   /// The pixels all of the level's images may hold together.
   int64_t maxImagePixels = LevelLimits::kMaxImagePixels;
+  /// Prefab texts by their content path, read in place of the content
+  /// folder's files (a level built into the program, which runs anywhere).
+  std::map<std::string, std::string, std::less<>> prefabs;
 };
 
 /// What a level load put into the scene.
@@ -244,9 +274,17 @@ std::vector<LevelError> ValidateLevelText(std::string_view text, const std::stri
 /// paths and returns it. Throws LevelError.
 std::vector<std::string> LoadBuild(const std::string& path);
 
+/// The content faults of a loaded level: what each of its components' classes
+/// finds lacking (Component::CheckContent), in creation order.
+std::vector<platform::ContentFault> CheckContent(const LoadedLevel& level);
+
+/// What a scene builder hands on of each level it loads.
+using LevelLoaded = std::function<void(const LoadedLevel&)>;
+
 /// A World scene builder that loads the level at a build index of the Scenes
-/// build list. A LevelError propagates out of the frame that loads it.
-World::SceneBuilder LevelSceneBuilder(LevelOptions options = {});
+/// build list, and gives `loaded` what it made. A LevelError propagates out
+/// of the frame that loads it.
+World::SceneBuilder LevelSceneBuilder(LevelOptions options = {}, LevelLoaded loaded = {});
 
 /// Registers every engine component class by name, so levels can find them.
 /// The game's classes need their own list (the program calls both).

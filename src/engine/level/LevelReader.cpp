@@ -2,6 +2,7 @@
 // the glTF reader) that sees the JSON library, which is slow to compile.
 
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <optional>
 #include <set>
@@ -243,16 +244,12 @@ class Reader {
     if (auto objects = doc.find("objects"); objects != doc.end()) {
       Guarded([&] {
         if (!objects->is_array()) Expected("objects", "an array of objects", *objects);
-        for (size_t i = 0; i < objects->size(); ++i) {
-          auto plan = std::make_unique<ObjectPlan>();
-          if (ReadNewObject((*objects)[i], "", "objects[" + std::to_string(i) + "]", *plan)) {
-            _plan.roots.push_back(std::move(plan));
-          }
-        }
+        ReadRoots(*objects, "", _plan.roots);
       });
     }
     // Members last: every id is known by now.
     for (const Pending& pending : _pending) {
+      _file = pending.file;
       for (const auto& [key, value] : pending.description->items()) {
         if (key == "id" || key == "type" || key == "enabled") continue;
         if (key != "members") {
@@ -262,8 +259,7 @@ class Reader {
         // Members whose names the component keys already take ("type", "id").
         // (Bindings are captured by name: clang before 16 cannot capture them implicitly.)
         Guarded([&, &value = value] {
-          const std::string& path = pending.object->components[pending.component].path;
-          ObjectAt(value, path + ".members", "an object of member names and values");
+          ObjectAt(value, PathOf(pending) + ".members", "an object of member names and values");
           for (const auto& [name, memberValue] : value.items()) {
             Guarded([&, &name = name, &memberValue = memberValue] { ReadMember(pending, name, memberValue); });
           }
@@ -277,7 +273,30 @@ class Reader {
     ObjectPlan* object;
     size_t component;
     const json* description;
+    // The file the description is in (empty: the level), and its place there
+    // when it is not the component's own (an override).
+    std::string file;
+    std::string path;
   };
+  // A prefab being read, and the ids it (and the prefabs it includes) claimed.
+  struct Include {
+    fs::path file;
+    std::string shown;
+    std::set<std::string, std::less<>> ids;
+  };
+
+  const std::string& PathOf(const Pending& pending) const {
+    return pending.path.empty() ? pending.object->components[pending.component].path : pending.path;
+  }
+
+  // A fault of the file being read.
+  void AddFault(std::string path, std::string message) {
+    if (_file.empty()) {
+      _faults.Add(std::move(path), std::move(message));
+    } else {
+      _faults.Add(LevelError(_file, std::move(path), std::move(message)));
+    }
+  }
   struct ModelAsset {
     std::shared_ptr<const GltfModel> model;
     platform::Shader* shader = nullptr;
@@ -292,7 +311,7 @@ class Reader {
     try {
       fn();
     } catch (const Fault& fault) {
-      _faults.Add(fault.path, fault.message);
+      AddFault(fault.path, fault.message);
     } catch (const LevelError& error) {
       _faults.Add(error);
     } catch (const Skip&) {
@@ -301,8 +320,14 @@ class Reader {
 
   void ClaimId(const std::string& id, const std::string& path) {
     if (id.empty()) Fail(path + ".id", "an id cannot be empty");
-    auto [it, fresh] = _idPaths.emplace(id, path);
-    if (!fresh) Fail(path + ".id", "the id " + Quoted(id) + " is already used by " + it->second);
+    auto [it, fresh] = _idPaths.emplace(id, std::make_pair(_file, path));
+    if (!fresh) {
+      const auto& [file, first] = it->second;
+      const std::string& shown = file.empty() ? _faults.File() : file;
+      Fail(path + ".id", "the id " + Quoted(id) + " is already used by " +
+                             (file == _file ? first : shown + ": " + first));
+    }
+    for (Include* include : _includes) include->ids.insert(id);
   }
 
   // >>layers
@@ -667,6 +692,143 @@ class Reader {
 
   // >>objects
 
+  // The "objects" of a level or a prefab, into `into`: the roots, or (for a
+  // prefab included under an object) that object's children.
+  void ReadRoots(const json& list, const std::string& parentPath, std::vector<std::unique_ptr<ObjectPlan>>& into) {
+    for (size_t i = 0; i < list.size(); ++i) {
+      const std::string fallback = "objects[" + std::to_string(i) + "]";
+      if (list[i].is_object() && list[i].contains("prefab")) {
+        Guarded([&] { ReadPrefab(list[i], fallback, parentPath, into); });
+        continue;
+      }
+      auto plan = std::make_unique<ObjectPlan>();
+      if (ReadNewObject(list[i], parentPath, fallback, *plan)) into.push_back(std::move(plan));
+    }
+  }
+
+  // >>prefabs
+
+  // The prefab file as messages name it: beside the level's name, as the
+  // level names itself (content/levels/a.json: content/prefabs/b.json).
+  std::string ShownName(const fs::path& file) const {
+    const fs::path level(_faults.File());
+    const fs::path folder = fs::absolute(level).lexically_normal().parent_path();
+    return (level.parent_path() / file.lexically_relative(folder)).lexically_normal().generic_string();
+  }
+
+  // An entry {"prefab": path, "overrides": {id: {...}}}: the prefab's objects
+  // go into `into` where the entry stands, its assets join the level's, and
+  // then the overrides change members of what it made.
+  void ReadPrefab(const json& entry, const std::string& where, const std::string& parentPath,
+                  std::vector<std::unique_ptr<ObjectPlan>>& into) {
+    AllowKeys(entry, where, {"prefab", "overrides"}, "a prefab entry");
+    const std::string& name = String(entry["prefab"], where + ".prefab");
+    auto given = _options.prefabs.find(name);
+    const bool inMemory = given != _options.prefabs.end();
+    const fs::path file = inMemory ? fs::path(name) : ContentFile(entry["prefab"], where + ".prefab");
+    std::error_code ignored;
+    const fs::path canonical = inMemory ? fs::path("<prefabs>") / name : fs::weakly_canonical(file, ignored);
+    const std::string shown = inMemory ? name : ShownName(file);
+    for (const Include* include : _includes) {
+      if (include->file != canonical) continue;
+      std::string chain;
+      for (const Include* link : _includes) chain += link->shown + " -> ";
+      Fail(where + ".prefab", "the prefab " + Quoted(name) + " includes itself (" + chain + shown + ")");
+    }
+    std::string text;
+    try {
+      text = inMemory ? given->second : ReadBounded(file, LevelLimits::kMaxLevelBytes);
+    } catch (const ContentPathError& error) {
+      Fail(where + ".prefab", error.what());
+    }
+    json& doc = _prefabs.emplace_back();
+    try {
+      doc = ParseCheckedJson(text);
+    } catch (const JsonFault& fault) {
+      throw LevelError(shown, fault.where, fault.message);
+    }
+    Include include{canonical, shown, {}};
+    {
+      // Faults inside are caught and noted; this puts the reader back even so.
+      struct Inside {
+        Reader& reader;
+        std::string outer;
+        ~Inside() {
+          reader._includes.pop_back();
+          reader._file = outer;
+        }
+      } inside{*this, _file};
+      _includes.push_back(&include);
+      _file = shown;
+      ReadPrefabDocument(doc, parentPath, into);
+    }
+    if (auto overrides = entry.find("overrides"); overrides != entry.end()) {
+      ApplyOverrides(*overrides, where + ".overrides", include.ids);
+    }
+  }
+
+  void ReadPrefabDocument(const json& doc, const std::string& parentPath,
+                          std::vector<std::unique_ptr<ObjectPlan>>& into) {
+    Guarded([&] {
+      if (!doc.is_object()) Fail("", "a prefab is a JSON object, not " + Describe(doc));
+      AllowKeys(doc, "", {"format", "assets", "objects"}, "a prefab");
+      auto format = doc.find("format");
+      if (format == doc.end()) Fail("format", "the prefab has no \"format\" (this program reads format 1)");
+      if (Int(*format, "format") != kFormat) {
+        Fail("format", "format " + format->dump() + " is not supported (this program reads format 1)");
+      }
+    });
+    if (!doc.is_object()) return;
+    if (auto assets = doc.find("assets"); assets != doc.end()) Guarded([&] { ReadAssets(*assets); });
+    if (auto objects = doc.find("objects"); objects != doc.end()) {
+      Guarded([&] {
+        if (!objects->is_array()) Expected("objects", "an array of objects", *objects);
+        ReadRoots(*objects, parentPath, into);
+      });
+    }
+  }
+
+  // Each override names an object or a component the prefab made by its id,
+  // with the keys to change: an object's name, layer, tag, active flag and
+  // placement, or a component's members (and "enabled").
+  void ApplyOverrides(const json& overrides, const std::string& base, const std::set<std::string, std::less<>>& ids) {
+    ObjectAt(overrides, base, "an object of ids and what they change");
+    for (const auto& [id, change] : overrides.items()) {
+      const std::string path = base + "." + Excerpt(id);
+      Guarded([&, &id = id, &change = change] {
+        if (!ids.contains(id)) Fail(path, "the prefab has no object or component with the id " + Quoted(id));
+        const std::string asset = "the id " + Quoted(id) + " names an asset: overrides change objects and components";
+        if (_modelIds.contains(id)) Fail(path, asset);
+        auto it = _plan.ids.find(id);
+        if (it == _plan.ids.end()) throw Skip{};  // it failed to read, and said so
+        const RefTarget target = it->second;
+        switch (target.kind) {
+          case RefTarget::Kind::Object:
+            ObjectAt(change, path, "an object of keys and values");
+            AllowKeys(change, path, {"name", "layer", "tag", "active", "position", "rotation", "scale"},
+                      "an object's override");
+            ReadObjectInto(change, *target.object, path);
+            return;
+          case RefTarget::Kind::Component: {
+            ObjectAt(change, path, "an object of members and values");
+            for (const char* fixed : {"type", "id"}) {
+              if (change.contains(fixed)) {
+                Fail(path + "." + fixed, std::string("an override cannot change a component's ") + fixed);
+              }
+            }
+            ComponentPlan& component = target.object->components[target.index];
+            if (auto enabled = change.find("enabled"); enabled != change.end()) {
+              component.enabled = Bool(*enabled, path + ".enabled");
+            }
+            _pending.push_back({target.object, target.index, &change, _file, path});
+            return;
+          }
+          default: Fail(path, asset);
+        }
+      });
+    }
+  }
+
   // False for an object past the limit, which is dropped. The first one says
   // so; the others would only repeat it, once per object, in a file that may
   // hold millions (and are dropped without an exception each, for speed).
@@ -689,16 +851,16 @@ class Reader {
                                 ? Excerpt(name->get<std::string>())
                                 : fallback);
     } catch (const Fault& fault) {
-      _faults.Add(fault.path, fault.message);
+      AddFault(fault.path, fault.message);
       return false;
     }
-    ReadObjectInto(j, plan);
+    ReadObjectInto(j, plan, plan.path);
     return true;
   }
 
-  // Sets what `j` gives on `plan`, whose path is set; keeps the rest.
-  void ReadObjectInto(const json& j, ObjectPlan& plan) {
-    const std::string& path = plan.path;
+  // Sets what `j` gives on `plan`, whose path is set; keeps the rest. `path`
+  // places `j` in its file (an override's lies apart from the object's).
+  void ReadObjectInto(const json& j, ObjectPlan& plan, const std::string& path) {
     Guarded([&] {
       AllowKeys(j, path,
                 {"id", "name", "layer", "tag", "active", "position", "rotation", "scale", "model", "node", "components",
@@ -749,13 +911,17 @@ class Reader {
     for (size_t i = 0; i < children.size(); ++i) {
       const json& child = children[i];
       const std::string fallback = "children[" + std::to_string(i) + "]";
+      if (child.is_object() && child.contains("prefab")) {
+        Guarded([&] { ReadPrefab(child, parent.path + "/" + fallback, parent.path, parent.children); });
+        continue;
+      }
       if (child.is_object() && child.contains("node")) {
         Guarded([&] {
           const std::string where = parent.path + "/" + fallback + ".node";
           const auto [holder, index] = FindNode(parent, String(child["node"], where), where);
           ObjectPlan& node = *holder->children[index];
           const std::string name = node.name;
-          ReadObjectInto(child, node);
+          ReadObjectInto(child, node, node.path);
           if (node.name != name) _childNames[holder].Renamed(index, name, node.name);
         });
         continue;
@@ -882,7 +1048,7 @@ class Reader {
           _plan.ids[component.id] = {RefTarget::Kind::Component, &plan, index};
         }
         plan.components.push_back(std::move(component));
-        _pending.push_back({&plan, index, &j});
+        _pending.push_back({&plan, index, &j, _file, ""});
       });
     }
   }
@@ -891,20 +1057,21 @@ class Reader {
 
   void ReadMember(const Pending& pending, const std::string& key, const json& value) {
     ComponentPlan& component = pending.object->components[pending.component];
-    const std::string path = component.path + "." + Excerpt(key);
+    const std::string path = PathOf(pending) + "." + Excerpt(key);
     const MemberInfo* member = component.type->FindMember(key);
     if (!member) Fail(path, component.type->name + " has no field or property " + Quoted(key));
     if (!member->writable || !member->set) Fail(path, Quoted(key) + " is read-only");
     if (!member->isPublic && !member->serialized) Fail(path, Quoted(key) + " is private working state");
-    MemberPlan& set = component.members.emplace_back();
-    set.member = member;
-    set.path = path;
-    try {
-      set.value = ReadValue(*member, member->valueKind, value, path);
-    } catch (...) {
-      component.members.pop_back();
-      throw;
+    PlanValue read = ReadValue(*member, member->valueKind, value, path);
+    // A member set again (by an override) takes the new value in its old place.
+    for (MemberPlan& set : component.members) {
+      if (set.member == member) {
+        set.path = path;
+        set.value = std::move(read);
+        return;
+      }
     }
+    component.members.push_back({member, path, std::move(read)});
   }
 
   PlanValue ReadValue(const MemberInfo& member, ValueKind kind, const json& j, const std::string& path) {
@@ -1041,11 +1208,16 @@ class Reader {
   }
 
   fs::path _root;
+  // The file being read as messages name it; empty: the level.
+  std::string _file;
+  std::vector<Include*> _includes;
+  // Prefab documents, which the pending members point into.
+  std::deque<json> _prefabs;
   const LevelOptions& _options;
   LevelPlan& _plan;
   Faults& _faults;
   Probes _probes;
-  std::map<std::string, std::string, std::less<>> _idPaths;
+  std::map<std::string, std::pair<std::string, std::string>, std::less<>> _idPaths;
   std::vector<Pending> _pending;
   std::map<std::string, std::shared_ptr<const GltfModel>> _models;
   // Decoded images by source key: their plan index, or none for one that failed.

@@ -53,6 +53,11 @@ class Spinner final : public platform::Component {
   }
   int Count() const { return 3; }
 
+  /// A content rule of the class's own: a spinner turns.
+  void CheckContent(std::vector<platform::ContentFault>& faults) const override {
+    if (speed == 0) faults.push_back({&GetSceneObject(), label + " does not turn"});
+  }
+
   /// What the partner's speed was when this component's creation hook ran.
   float partnerSpeedAtCreate = -1;
   static inline std::vector<std::string> journal;
@@ -314,6 +319,42 @@ const std::vector<BadLevel>& BadLevelCases() {
        "assets.materials.m.texture", "does not exist"},
       {"MissingModel", R"({ "format": 1, "assets": { "models": { "m": { "gltf": "models/none.gltf" } } } })",
        "assets.models.m.gltf", "does not exist"},
+      {"MissingPrefab", R"({ "format": 1, "objects": [ { "prefab": "prefabs/none.prefab.json" } ] })",
+       "objects[0].prefab", "the file 'prefabs/none.prefab.json' does not exist"},
+      {"PrefabEntryWithObjectKeys", R"({ "format": 1, "objects": [ { "prefab": "prefabs/wheel.prefab.json", "name": "W" } ] })",
+       "objects[0].name", "unknown key 'name' in a prefab entry"},
+      {"OverrideOfNoId",
+       R"({ "format": 1, "objects": [ { "name": "Axle", "id": "axle" },
+            { "prefab": "prefabs/wheel.prefab.json", "overrides": { "spoke": { "speed": 1 } } } ] })",
+       "objects[1].overrides.spoke", "the prefab has no object or component with the id 'spoke'"},
+      {"OverrideOfTheLevelsOwnId",
+       R"({ "format": 1, "objects": [ { "name": "Axle", "id": "axle" },
+            { "prefab": "prefabs/wheel.prefab.json", "overrides": { "axle": { "position": [0, 0, 0] } } } ] })",
+       "objects[1].overrides.axle", "the prefab has no object or component with the id 'axle'"},
+      {"OverrideOfAnAsset",
+       R"({ "format": 1, "objects": [ { "name": "Axle", "id": "axle" },
+            { "prefab": "prefabs/wheel.prefab.json", "overrides": { "wheelMesh": { "primitive": "cube" } } } ] })",
+       "objects[1].overrides.wheelMesh", "names an asset"},
+      {"OverrideOfNoMember",
+       R"({ "format": 1, "objects": [ { "name": "Axle", "id": "axle" },
+            { "prefab": "prefabs/wheel.prefab.json", "overrides": { "spin": { "sped": 1 } } } ] })",
+       "objects[1].overrides.spin.sped", "Spinner has no field or property 'sped'"},
+      {"OverrideOfTheWrongType",
+       R"({ "format": 1, "objects": [ { "name": "Axle", "id": "axle" },
+            { "prefab": "prefabs/wheel.prefab.json", "overrides": { "spin": { "turns": 1.5 } } } ] })",
+       "objects[1].overrides.spin.turns", "expected an integer"},
+      {"OverrideOfAComponentsType",
+       R"({ "format": 1, "objects": [ { "name": "Axle", "id": "axle" },
+            { "prefab": "prefabs/wheel.prefab.json", "overrides": { "spin": { "type": "Light" } } } ] })",
+       "objects[1].overrides.spin.type", "an override cannot change a component's type"},
+      {"OverrideOfAnObjectsComponents",
+       R"({ "format": 1, "objects": [ { "name": "Axle", "id": "axle" },
+            { "prefab": "prefabs/wheel.prefab.json", "overrides": { "wheel": { "components": [] } } } ] })",
+       "objects[1].overrides.wheel.components", "unknown key 'components' in an object's override"},
+      {"OverridesNotAnObject",
+       R"({ "format": 1, "objects": [ { "name": "Axle", "id": "axle" },
+            { "prefab": "prefabs/wheel.prefab.json", "overrides": [] } ] })",
+       "objects[1].overrides", "expected an object of ids and what they change, got an array"},
       {"UnknownModelNode",
        R"({ "format": 1, "assets": { "models": { "pair": { "gltf": "models/pair.gltf" } } },
             "objects": [ { "name": "M", "model": "pair", "children": [ { "node": "Body/Tyre" } ] } ] })",
@@ -467,6 +508,101 @@ TEST_F(Levels, AValueTheClassRefusesUndoesTheWholeLoad) {
   EXPECT_EQ(platform::Layers::LayerToName(4), "");
   // The staged mesh is destroyed with the rest.
   EXPECT_EQ(LiveMeshes(), meshes);
+}
+
+// A prefab's objects stand where its entry stands, sharing ids with the
+// level both ways; overrides replace members in place and leave the rest.
+TEST_F(Levels, APrefabPlacesItsObjectsAndOverridesChangeThemById) {
+  const auto level = Load(R"({
+    "format": 1,
+    "objects": [
+      { "id": "axle", "name": "Axle" },
+      { "prefab": "prefabs/wheel.prefab.json",
+        "overrides": { "wheel": { "position": [0, 5, 0], "name": "Front" },
+                       "spin": { "speed": 7, "enabled": false },
+                       "hub": { "members": { "label": "centre" } } } },
+      { "name": "Last", "components": [ { "type": "Spinner", "partner": { "ref": "spin" } } ] },
+      { "name": "Holder", "children": [
+        { "prefab": "prefabs/cart.prefab.json", "overrides": { "rim": { "label": "outer" } } } ] }
+    ]
+  })");
+  ASSERT_EQ(level.roots.size(), 5u);
+  std::vector<std::string> names;
+  for (const auto& root : level.roots) names.push_back(root->Name());
+  EXPECT_EQ(names, (std::vector<std::string>{"Axle", "Front", "Hub", "Last", "Holder"}));
+
+  auto* spin = Named<Spinner>(level, "spin");
+  ASSERT_NE(spin, nullptr);
+  EXPECT_FLOAT_EQ(spin->speed, 7.0f);
+  EXPECT_EQ(spin->turns, 4) << "a member the override leaves keeps the prefab's value";
+  EXPECT_EQ(spin->label, "wheel");
+  EXPECT_FALSE(spin->Enabled());
+  EXPECT_EQ(spin->target.Get(), &Named<SceneObject>(level, "axle")->GetTransform()) << "the prefab names the level's id";
+  EXPECT_EQ(spin->GetSceneObject().GetTransform().LocalPosition(), Vector3(0, 5, 0));
+  EXPECT_EQ(Named<Spinner>(level, "hub")->label, "centre");
+  EXPECT_EQ(Named<Spinner>(level, "hub")->partner.Get(), spin);
+  EXPECT_EQ(level.roots[3]->GetComponent<Spinner>()->partner.Get(), spin) << "the level names the prefab's id";
+  EXPECT_NE(Named<platform::Mesh>(level, "wheelMesh"), nullptr);
+
+  // A prefab inside a prefab, under a child: its roots become the entry's siblings.
+  const Transform& holder = level.roots[4]->GetTransform();
+  ASSERT_EQ(holder.ChildCount(), 1);
+  const Transform& cart = holder.GetChild(0);
+  ASSERT_EQ(cart.ChildCount(), 1);
+  EXPECT_EQ(cart.GetChild(0).Name(), "Rim");
+  EXPECT_EQ(Named<Spinner>(level, "rim")->turns, 9) << "the including prefab's override";
+  EXPECT_EQ(Named<Spinner>(level, "rim")->label, "outer") << "the level's override of a prefab's prefab";
+}
+
+TEST_F(Levels, FaultsInsideAPrefabNameThePrefabFile) {
+  struct Case {
+    const char* level;
+    std::string file;
+    std::string path;
+    std::string message;
+  };
+  const std::string prefabs = kData + "/prefabs/";
+  const std::vector<Case> cases = {
+      {R"({ "format": 1, "objects": [ { "prefab": "prefabs/broken.prefab.json" } ] })", prefabs + "broken.prefab.json",
+       "Broken/components[0] (Spinner).speed", "expected a number, got a string"},
+      {R"({ "format": 1, "objects": [ { "prefab": "prefabs/loop-a.prefab.json" } ] })", prefabs + "loop-b.prefab.json",
+       "objects[0].prefab",
+       "the prefab 'prefabs/loop-a.prefab.json' includes itself (" + prefabs + "loop-a.prefab.json -> " + prefabs +
+           "loop-b.prefab.json -> " + prefabs + "loop-a.prefab.json)"},
+      // Without the level's "axle" the prefab's reference has nothing to name.
+      {R"({ "format": 1, "objects": [ { "prefab": "prefabs/wheel.prefab.json" } ] })", prefabs + "wheel.prefab.json",
+       "Wheel/components[1] (Spinner).target", "no object, component or asset has the id 'axle'"},
+      {R"({ "format": 1, "objects": [ { "id": "spin" }, { "prefab": "prefabs/wheel.prefab.json" } ] })",
+       prefabs + "wheel.prefab.json", "Wheel/components[1] (Spinner).id",
+       "the id 'spin' is already used by " + kData + "/test.json: objects[0]"},
+  };
+  for (const Case& c : cases) {
+    const auto faults = engine::ValidateLevelText(c.level, kData + "/test.json");
+    ASSERT_FALSE(faults.empty()) << c.level;
+    EXPECT_EQ(faults[0].File(), c.file) << faults[0].what();
+    EXPECT_EQ(faults[0].Path(), c.path) << faults[0].what();
+    EXPECT_EQ(faults[0].Message(), c.message) << faults[0].what();
+    EXPECT_THROW(Load(c.level), LevelError);
+    EXPECT_TRUE(world.Roots().empty());
+  }
+}
+
+TEST_F(Levels, EachComponentOfALoadedLevelStatesItsContentFaults) {
+  const auto level = Load(R"({
+    "format": 1,
+    "objects": [
+      { "name": "A", "components": [ { "type": "Spinner", "label": "a", "speed": 0 } ] },
+      { "name": "B", "components": [ { "type": "Spinner", "label": "b" } ] },
+      { "name": "C", "active": false, "children": [
+        { "name": "D", "components": [ { "type": "Light" }, { "type": "Spinner", "label": "d", "speed": 0 } ] } ] }
+    ]
+  })");
+  const std::vector<platform::ContentFault> faults = engine::CheckContent(level);
+  ASSERT_EQ(faults.size(), 2u) << "inactive objects are content too";
+  EXPECT_EQ(faults[0].object, level.roots[0].Get());
+  EXPECT_EQ(faults[0].message, "a does not turn");
+  EXPECT_EQ(faults[1].object->Name(), "D");
+  EXPECT_EQ(faults[1].message, "d does not turn");
 }
 
 TEST_F(Levels, FileFaultsNameTheFile) {
