@@ -216,13 +216,13 @@ void PhysicsSystem::Sync(bool force) {
   }
   if (_marked.empty() && !_membershipChanged && !_bodiesChanged && _refits < kRefitsPerRebuild) return;
   bool membership = _membershipChanged;
-  bool moved = false;
+  _moved.clear();
   // By index: nothing here marks, but the list is the one Mark appends to.
   for (size_t i = 0; i < _marked.size(); ++i) {
     Proxy& proxy = _proxies[_marked[i]];
     if (!proxy.marked) continue;
     proxy.marked = false;
-    Update(proxy, membership, moved);
+    if (Update(proxy, membership)) _moved.push_back(_marked[i]);
   }
   _marked.clear();
   if (_bodiesChanged) {
@@ -233,18 +233,22 @@ void PhysicsSystem::Sync(bool force) {
   }
   if (membership || _refits >= kRefitsPerRebuild) {
     RebuildTree();
-  } else if (moved) {
-    for (size_t i = 0; i < _treeSlots.size(); ++i) _treeBoxes[i] = _proxies[_treeSlots[i]].shape.bounds;
+  } else if (!_moved.empty()) {
+    // Only the moved shapes differ from what the tree and the ray shapes hold.
+    for (const int32_t slot : _moved) {
+      const Proxy& proxy = _proxies[slot];
+      _treeBoxes[proxy.treeIndex] = proxy.shape.bounds;
+      UpdateRayShape(proxy.leafIndex);
+    }
     _tree.Refit(_treeBoxes);
     _rayTree.Build(_tree);
-    UpdateRayShapes();
     ++_refits;
   }
 }
 
-void PhysicsSystem::Update(Proxy& proxy, bool& membership, bool& moved) {
+bool PhysicsSystem::Update(Proxy& proxy, bool& membership) {
   Collider* collider = proxy.collider;
-  if (!collider) return;
+  if (!collider) return false;
   if (collider->IsTrigger() != proxy.trigger) {
     proxy.trigger = collider->IsTrigger();
     _triggersChanged = true;
@@ -255,7 +259,7 @@ void PhysicsSystem::Update(Proxy& proxy, bool& membership, bool& moved) {
     proxy.fresh = true;
     membership = true;
   }
-  if (!active) return;
+  if (!active) return false;
   const platform::Matrix4x4 m = collider->GetTransform().LocalToWorldMatrix();
   bool changed = proxy.fresh || !(m == proxy.matrix) || proxy.shapeVersion != ColliderAccess::ShapeVersion(*collider);
   if (collider->GetShape() == Collider::Shape::Mesh) {
@@ -268,15 +272,15 @@ void PhysicsSystem::Update(Proxy& proxy, bool& membership, bool& moved) {
       changed = true;
     }
   }
-  if (!changed) return;
+  if (!changed) return false;
   const bool wasValid = proxy.shape.kind != ShapeKind::None;
   ComputeWorldShape(*collider, m, proxy.shape);
   proxy.matrix = m;
   proxy.shapeVersion = ColliderAccess::ShapeVersion(*collider);
   proxy.fresh = false;
-  moved = true;
   if (wasValid != (proxy.shape.kind != ShapeKind::None) || !proxy.inTree) membership = true;
   proxy.body = collider->AttachedRigidbody();
+  return true;
 }
 
 void PhysicsSystem::RebuildTree() {
@@ -288,12 +292,16 @@ void PhysicsSystem::RebuildTree() {
     Proxy& proxy = _proxies[slot];
     proxy.inTree = proxy.collider && proxy.active && proxy.shape.kind != ShapeKind::None;
     if (!proxy.inTree) continue;
+    proxy.treeIndex = static_cast<uint32_t>(_treeSlots.size());
     _treeSlots.push_back(static_cast<uint32_t>(slot));
     _treeBoxes.push_back(proxy.shape.bounds);
   }
   _tree.Build(_treeBoxes, 2);
   _leafSlots.resize(_treeSlots.size());
-  for (size_t i = 0; i < _leafSlots.size(); ++i) _leafSlots[i] = _treeSlots[_tree.Order()[i]];
+  for (size_t i = 0; i < _leafSlots.size(); ++i) {
+    _leafSlots[i] = _treeSlots[_tree.Order()[i]];
+    _proxies[_leafSlots[i]].leafIndex = static_cast<uint32_t>(i);
+  }
   _rayTree.Build(_tree);
   _leafObjects.resize(_leafSlots.size());
   for (size_t i = 0; i < _leafSlots.size(); ++i) _leafObjects[i] = _proxies[_leafSlots[i]].object;
@@ -302,16 +310,18 @@ void PhysicsSystem::RebuildTree() {
 
 void PhysicsSystem::UpdateRayShapes() {
   _rayShapes.resize(_leafSlots.size());
-  for (size_t i = 0; i < _leafSlots.size(); ++i) {
-    const WorldShape& shape = _proxies[_leafSlots[i]].shape;
-    RayShape& ray = _rayShapes[i];
-    ray.kind = shape.kind;
-    if (shape.kind == ShapeKind::Box) {
-      ray.box = shape.box;
-    } else if (shape.kind == ShapeKind::Sphere) {
-      ray.box.center = shape.sphere.center;
-      ray.box.half.x = shape.sphere.radius;
-    }
+  for (size_t i = 0; i < _leafSlots.size(); ++i) UpdateRayShape(i);
+}
+
+void PhysicsSystem::UpdateRayShape(size_t leaf) {
+  const WorldShape& shape = _proxies[_leafSlots[leaf]].shape;
+  RayShape& ray = _rayShapes[leaf];
+  ray.kind = shape.kind;
+  if (shape.kind == ShapeKind::Box) {
+    ray.box = shape.box;
+  } else if (shape.kind == ShapeKind::Sphere) {
+    ray.box.center = shape.sphere.center;
+    ray.box.half.x = shape.sphere.radius;
   }
 }
 

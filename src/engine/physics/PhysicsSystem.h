@@ -107,6 +107,9 @@ class PhysicsSystem final : public WorldSystem {
     bool inTree = false;
     bool marked = false;
     bool trigger = false;
+    // Where the proxy sits in _treeBoxes and in leaf order, while in the tree.
+    uint32_t treeIndex = 0;
+    uint32_t leafIndex = 0;
   };
   struct Contact {
     uint64_t keyA;
@@ -132,13 +135,14 @@ class PhysicsSystem final : public WorldSystem {
     _marked.push_back(slot);
   }
   /// Brings one proxy in line with its collider; `membership` when the tree
-  /// must be rebuilt, `moved` when only refitted.
-  void Update(Proxy& proxy, bool& membership, bool& moved);
+  /// must be rebuilt. True when its world shape changed.
+  bool Update(Proxy& proxy, bool& membership);
   bool Matches(const Proxy& proxy, int32_t mask) const {
     return (mask & (1 << (proxy.object->Layer() & 31))) != 0;
   }
   void RebuildTree();
   void UpdateRayShapes();
+  void UpdateRayShape(size_t leaf);
   /// The ray against leaf entry k of the scene tree within `limit`; on a
   /// hit, its distance, normal and triangle (-1 unless a mesh).
   bool RayAgainst(uint32_t k, const Vector3& origin, const Vector3& direction, float limit, int32_t mask,
@@ -155,6 +159,8 @@ class PhysicsSystem final : public WorldSystem {
   ComponentList<platform::Rigidbody> _bodies;
   // Slots to update at the next query, each once (Proxy::marked).
   std::vector<int32_t> _marked;
+  // Slots whose world shape changed in this update.
+  std::vector<int32_t> _moved;
   // Mesh colliders, whose mesh may change without telling them.
   std::vector<int32_t> _meshSlots;
   // Slots of trigger colliders in slot order, remade when one changes.
