@@ -207,6 +207,27 @@ TEST_F(RaycastTest, CollidersFollowTheirAncestorsAndNewParents) {
   (void)still;
 }
 
+// A collider moved off the line of the ray that found it: found at its new
+// place and not at its old one, move after move (past the point where the
+// scene tree is rebuilt rather than refitted), among colliders that stay.
+TEST_F(RaycastTest, AColliderMovedSidewaysIsFoundWhereItIsNow) {
+  for (int i = 0; i < 8; ++i) Box({10.0f * static_cast<float>(i), 0, 0});
+  auto& moving = Box({5, 10, 0});
+  auto below = [](float x) {
+    RaycastHit hit;
+    return Physics::Raycast({x, 30, 0}, {0, -1, 0}, hit) ? hit.collider : nullptr;
+  };
+  ASSERT_EQ(below(5), &moving);
+  for (int move = 1; move <= 80; ++move) {
+    SCOPED_TRACE(move);
+    const float from = 5.0f + 10.0f * static_cast<float>((move - 1) % 7);
+    const float to = 5.0f + 10.0f * static_cast<float>(move % 7);
+    moving.GetTransform().SetPosition({to, 10, 0});
+    EXPECT_EQ(below(to), &moving);
+    EXPECT_EQ(below(from), nullptr);
+  }
+}
+
 TEST_F(RaycastTest, LayerMasksAndTheIgnoreRaycastLayer) {
   using platform::Layers;
   auto& ignored = Box({0, 0, 1}, Vector3::One(), Layers::kIgnoreRaycast);
