@@ -22,12 +22,6 @@
 
 namespace platform {
 
-namespace detail {
-/// Increases whenever any transform's placement changes, so that derived data
-/// (the physics module's world shapes) knows at once when to catch up.
-uint64_t PlacementVersion();
-}  // namespace detail
-
 /// Placement of a scene object: local position, rotation and scale under its
 /// parent, and the world placement derived from them.
 class Transform final : public Component {
@@ -100,11 +94,22 @@ class Transform final : public Component {
   void SetHasChanged(bool changed) { _hasChanged = changed; }
 
  private:
+  friend struct TransformAccess;
   void MarkChanged();
+  /// Brings the cached world placement up to date with the parent chain.
+  void UpdateWorld() const;
   Vector3 _localPosition;
   Quaternion _localRotation = Quaternion::Identity();
   Vector3 _localScale = Vector3::One();
   bool _hasChanged = true;
+  // The world placement, cached; marked stale with the whole subtree whenever
+  // a placement in the parent chain changes.
+  mutable bool _worldStale = true;
+  mutable Matrix4x4 _localToWorld;
+  mutable Quaternion _rotation;
+  mutable Vector3 _lossyScale;
+  // Engine modules that want to hear of this transform's moves (colliders).
+  uint32_t _placementWatchers = 0;
 };
 
 /// A node of the scene: a name, a layer, a tag, an active flag, a transform

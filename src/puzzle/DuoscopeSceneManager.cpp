@@ -1,6 +1,7 @@
 #include "puzzle/DuoscopeSceneManager.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "input/DuoscopeUIHandler.h"
 #include "messaging/EventManager.h"
@@ -46,14 +47,26 @@ void DuoscopeSceneManager::Initialize() {
 
   std::vector<DifferentPart*> parts;
   _target->GetSceneObject().GetComponentsInChildren(parts);
+  // The listed parts and the counterparts they name, for lookups in constant
+  // time: a level may hold many thousands of parts.
+  std::unordered_set<const DifferentPart*> listed;
+  std::unordered_set<const DifferentPart*> named;
+  for (const Ref<DifferentPart>& entry : _differentPartList) {
+    if (const DifferentPart* listedPart = entry.Get()) {
+      listed.insert(listedPart);
+      named.insert(listedPart->counterpart.Get());
+    }
+  }
   for (DifferentPart* part : parts) {
     part->SetSelectionParticle(selectionParticle);
     part->SetSelectionAnimationDuration(selectionAnimationDuration);
     // One entry per pair, whichever way its link was set in the scene: a part
     // whose counterpart, or a part naming it, is already listed adds nothing.
-    const bool named = std::any_of(_differentPartList.begin(), _differentPartList.end(),
-                                   [&](const Ref<DifferentPart>& entry) { return entry->counterpart.Get() == part; });
-    if (!Contains(part) && !Contains(part->counterpart.Get()) && !named) _differentPartList.emplace_back(part);
+    const DifferentPart* counterpart = part->counterpart.Get();
+    if (listed.contains(part) || (counterpart && listed.contains(counterpart)) || named.contains(part)) continue;
+    _differentPartList.emplace_back(part);
+    listed.insert(part);
+    named.insert(counterpart);
   }
   for (DifferentPart* part : parts) {
     if (DifferentPart* other = part->counterpart.Get()) other->counterpart = part;

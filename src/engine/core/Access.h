@@ -58,6 +58,12 @@ struct SceneAccess {
   }
 };
 
+struct TransformAccess {
+  /// How many engine modules hear of this transform's moves through
+  /// World::PlacementChanged.
+  static uint32_t& PlacementWatchers(Transform& t) { return t._placementWatchers; }
+};
+
 }  // namespace platform
 
 namespace engine {

@@ -6,12 +6,6 @@
 
 namespace platform {
 
-namespace {
-uint64_t gPlacementVersion = 1;
-}  // namespace
-
-uint64_t detail::PlacementVersion() { return gPlacementVersion; }
-
 DUOSCOPE_DEFINE_COMPONENT(Transform)
 
 void Transform::Reflect(TypeBuilder<Transform>& type) {
@@ -91,7 +85,9 @@ void Transform::SetLocalScale(const Vector3& scale) {
 
 Vector3 Transform::Position() const {
   const Transform* parent = Parent();
-  return parent ? parent->LocalToWorldMatrix().MultiplyPoint3x4(_localPosition) : _localPosition;
+  if (!parent) return _localPosition;
+  parent->UpdateWorld();
+  return parent->_localToWorld.MultiplyPoint3x4(_localPosition);
 }
 
 void Transform::SetPosition(const Vector3& position) {
@@ -100,8 +96,8 @@ void Transform::SetPosition(const Vector3& position) {
 }
 
 Quaternion Transform::Rotation() const {
-  const Transform* parent = Parent();
-  return parent ? parent->Rotation() * _localRotation : _localRotation;
+  UpdateWorld();
+  return _rotation;
 }
 
 void Transform::SetRotation(const Quaternion& rotation) {
@@ -110,14 +106,30 @@ void Transform::SetRotation(const Quaternion& rotation) {
 }
 
 Vector3 Transform::LossyScale() const {
-  const Transform* parent = Parent();
-  return parent ? Vector3::Scale(parent->LossyScale(), _localScale) : _localScale;
+  UpdateWorld();
+  return _lossyScale;
 }
 
 Matrix4x4 Transform::LocalToWorldMatrix() const {
+  UpdateWorld();
+  return _localToWorld;
+}
+
+void Transform::UpdateWorld() const {
+  if (!_worldStale) return;
+  // The same products, in the same order, as the parent chain gives them.
   const Matrix4x4 local = Matrix4x4::TRS(_localPosition, _localRotation, _localScale);
-  const Transform* parent = Parent();
-  return parent ? parent->LocalToWorldMatrix() * local : local;
+  if (const Transform* parent = Parent()) {
+    parent->UpdateWorld();
+    _localToWorld = parent->_localToWorld * local;
+    _rotation = parent->_rotation * _localRotation;
+    _lossyScale = Vector3::Scale(parent->_lossyScale, _localScale);
+  } else {
+    _localToWorld = local;
+    _rotation = _localRotation;
+    _lossyScale = _localScale;
+  }
+  _worldStale = false;
 }
 
 Matrix4x4 Transform::WorldToLocalMatrix() const { return LocalToWorldMatrix().Inverse(); }
@@ -154,8 +166,11 @@ void Transform::LookAt(const Vector3& target, const Vector3& worldUp) {
 
 void Transform::MarkChanged() {
   _hasChanged = true;
-  ++gPlacementVersion;
+  _worldStale = true;
   if (!IsAttached()) return;
+  if (_placementWatchers > 0) {
+    if (engine::World* world = engine::World::Current()) world->PlacementChanged(*this);
+  }
   for (const auto& child : GetSceneObject().Children()) child->GetTransform().MarkChanged();
 }
 

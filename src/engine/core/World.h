@@ -46,6 +46,8 @@ class WorldSystem {
   virtual void Render() {}
   /// The scene is about to be replaced or cleared.
   virtual void SceneUnloading() {}
+  /// The placement of a watched transform changed (its own or a parent's).
+  virtual void PlacementChanged(platform::Transform& /*transform*/) {}
 };
 
 struct WorldSettings {
@@ -104,6 +106,10 @@ class World {
   // >>scene internals, for the platform implementation
   std::vector<std::unique_ptr<platform::SceneObject>>& Roots() { return _roots; }
   void RegisterComponent(platform::Component& component);
+  /// Tells the systems that a watched transform moved.
+  void PlacementChanged(platform::Transform& transform) {
+    for (WorldSystem* system : _systems) system->PlacementChanged(transform);
+  }
   /// Brings the component's entries in the hook passes in line with whether
   /// its per-frame hooks may run; called whenever it starts, becomes active and
   /// enabled or stops being so, or is destroyed.

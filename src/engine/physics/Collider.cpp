@@ -16,7 +16,7 @@ void Collider::SetIsTrigger(bool isTrigger) {
 
 void Collider::ShapeChanged() {
   ++_shapeVersion;
-  if (auto* physics = engine::PhysicsSystem::Current()) physics->Touch();
+  if (auto* physics = engine::PhysicsSystem::Current()) physics->ColliderChanged(*this);
 }
 
 Bounds Collider::WorldBounds() const {
@@ -42,7 +42,7 @@ void Collider::OnCreate() {
 }
 
 void Collider::OnEnable() {
-  if (auto* physics = engine::PhysicsSystem::Current()) physics->Touch();
+  if (auto* physics = engine::PhysicsSystem::Current()) physics->ColliderChanged(*this);
 }
 
 void Collider::OnDisable() {

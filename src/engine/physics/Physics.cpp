@@ -107,10 +107,7 @@ bool Physics::Touching(const Collider& a, const Collider& b) {
 }
 
 void Physics::SyncTransforms() {
-  if (auto* physics = engine::PhysicsSystem::Current()) {
-    physics->Touch();
-    physics->Sync(true);
-  }
+  if (auto* physics = engine::PhysicsSystem::Current()) physics->Sync(true);
 }
 
 }  // namespace platform

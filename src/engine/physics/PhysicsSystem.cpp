@@ -120,7 +120,9 @@ PhysicsSystem::PhysicsSystem() { _current = this; }
 
 PhysicsSystem::~PhysicsSystem() {
   for (Proxy& proxy : _proxies) {
-    if (proxy.collider) ColliderAccess::Slot(*proxy.collider) = -1;
+    if (!proxy.collider) continue;
+    ColliderAccess::Slot(*proxy.collider) = -1;
+    --platform::TransformAccess::PlacementWatchers(proxy.collider->GetTransform());
   }
   if (_current == this) _current = nullptr;
 }
@@ -129,7 +131,6 @@ void PhysicsSystem::SceneUnloading() {
   // The scene is going away as a whole: its contacts end without notices.
   _unloading = true;
   _contacts.clear();
-  Touch();
 }
 
 void PhysicsSystem::AddCollider(Collider& collider) {
@@ -146,23 +147,28 @@ void PhysicsSystem::AddCollider(Collider& collider) {
   proxy = Proxy{};
   proxy.collider = &collider;
   proxy.object = &collider.GetSceneObject();
+  ++platform::TransformAccess::PlacementWatchers(collider.GetTransform());
+  if (collider.GetShape() == Collider::Shape::Mesh) _meshSlots.push_back(slot);
   _membershipChanged = true;
-  Touch();
+  Mark(slot);
 }
 
 void PhysicsSystem::RemoveCollider(Collider& collider) {
   int32_t& slot = ColliderAccess::Slot(collider);
   if (slot < 0 || slot >= static_cast<int32_t>(_proxies.size())) return;
+  // A stale entry in _marked is skipped: the proxy is no longer marked.
+  if (_proxies[slot].trigger) _triggersChanged = true;
+  if (collider.GetShape() == Collider::Shape::Mesh) std::erase(_meshSlots, slot);
+  --platform::TransformAccess::PlacementWatchers(collider.GetTransform());
   _proxies[slot] = Proxy{};
   _freeSlots.push_back(slot);
   slot = -1;
   _membershipChanged = true;
-  Touch();
 }
 
 void PhysicsSystem::ColliderDisabled(Collider& collider) {
   _membershipChanged = true;
-  Touch();
+  Mark(ColliderAccess::Slot(collider));
   if (_unloading) return;
   // Take the pairs out first: the exit hooks may touch the contact list.
   const uint64_t key = Key(collider.Id());
@@ -175,72 +181,106 @@ void PhysicsSystem::ColliderDisabled(Collider& collider) {
   for (const Contact& contact : ended) Send(contact, Notice::Exit);
 }
 
+void PhysicsSystem::PlacementChanged(platform::Transform& transform) {
+  for (const auto& component : transform.GetSceneObject().Components()) {
+    if (auto* collider = dynamic_cast<Collider*>(component.get())) Mark(ColliderAccess::Slot(*collider));
+  }
+}
+
 void PhysicsSystem::AddBody(platform::Rigidbody& body) {
   _bodies.Add(body);
   _bodiesChanged = true;
-  Touch();
 }
 
 void PhysicsSystem::RemoveBody(platform::Rigidbody& body) {
   _bodies.Remove(body);
   _bodiesChanged = true;
-  Touch();
 }
 
 // >>keeping up with the scene
 
 void PhysicsSystem::Sync(bool force) {
-  // Any move of any transform also brings the colliders up to date, so a
-  // query right after a move sees it.
-  const uint64_t placement = platform::detail::PlacementVersion();
-  if (!force && _syncedEpoch == _epoch && _syncedPlacement == placement) return;
-  _syncedEpoch = _epoch;
-  _syncedPlacement = placement;
-  bool membership = _membershipChanged;
-  bool moved = false;
-  for (Proxy& proxy : _proxies) {
-    Collider* collider = proxy.collider;
-    if (!collider) continue;
-    const bool active = collider->IsActiveAndEnabled();
-    if (active != proxy.active) {
-      proxy.active = active;
-      proxy.fresh = true;
-      membership = true;
+  if (force) {
+    for (size_t slot = 0; slot < _proxies.size(); ++slot) {
+      if (_proxies[slot].collider) Mark(static_cast<int32_t>(slot));
     }
-    if (!active) continue;
-    const platform::Matrix4x4 m = collider->GetTransform().LocalToWorldMatrix();
-    bool changed = proxy.fresh || !(m == proxy.matrix) || proxy.shapeVersion != ColliderAccess::ShapeVersion(*collider);
-    if (collider->GetShape() == Collider::Shape::Mesh) {
-      const platform::Mesh* mesh = static_cast<platform::MeshCollider*>(collider)->SharedMesh().Get();
-      const platform::ObjectId meshId = mesh ? mesh->Id() : platform::ObjectId{};
-      const uint64_t version = mesh ? mesh->Version() : 0;
-      if (meshId != proxy.meshId || version != proxy.meshVersion) {
-        proxy.meshId = meshId;
-        proxy.meshVersion = version;
-        changed = true;
-      }
-    }
-    if (changed) {
-      const bool wasValid = proxy.shape.kind != ShapeKind::None;
-      ComputeWorldShape(*collider, m, proxy.shape);
-      proxy.matrix = m;
-      proxy.shapeVersion = ColliderAccess::ShapeVersion(*collider);
-      proxy.fresh = false;
-      moved = true;
-      if (wasValid != (proxy.shape.kind != ShapeKind::None) || !proxy.inTree) membership = true;
-    }
-    if (changed || _bodiesChanged) proxy.body = collider->AttachedRigidbody();
   }
-  _bodiesChanged = false;
+  // A mesh may have been edited or replaced in its place.
+  for (int32_t slot : _meshSlots) {
+    const Proxy& proxy = _proxies[slot];
+    if (!proxy.active || proxy.marked) continue;
+    const platform::Mesh* mesh = static_cast<platform::MeshCollider*>(proxy.collider)->SharedMesh().Get();
+    if ((mesh ? mesh->Id() : platform::ObjectId{}) != proxy.meshId || (mesh ? mesh->Version() : 0) != proxy.meshVersion) {
+      Mark(slot);
+    }
+  }
+  if (_marked.empty() && !_membershipChanged && !_bodiesChanged && _refits < kRefitsPerRebuild) return;
+  bool membership = _membershipChanged;
+  _moved.clear();
+  // By index: nothing here marks, but the list is the one Mark appends to.
+  for (size_t i = 0; i < _marked.size(); ++i) {
+    Proxy& proxy = _proxies[_marked[i]];
+    if (!proxy.marked) continue;
+    proxy.marked = false;
+    if (Update(proxy, membership)) _moved.push_back(_marked[i]);
+  }
+  _marked.clear();
+  if (_bodiesChanged) {
+    for (Proxy& proxy : _proxies) {
+      if (proxy.collider && proxy.active) proxy.body = proxy.collider->AttachedRigidbody();
+    }
+    _bodiesChanged = false;
+  }
   if (membership || _refits >= kRefitsPerRebuild) {
     RebuildTree();
-  } else if (moved) {
-    for (size_t i = 0; i < _treeSlots.size(); ++i) _treeBoxes[i] = _proxies[_treeSlots[i]].shape.bounds;
+  } else if (!_moved.empty()) {
+    // Only the moved shapes differ from what the tree and the ray shapes hold.
+    for (const int32_t slot : _moved) {
+      const Proxy& proxy = _proxies[slot];
+      _treeBoxes[proxy.treeIndex] = proxy.shape.bounds;
+      UpdateRayShape(proxy.leafIndex);
+    }
     _tree.Refit(_treeBoxes);
     _rayTree.Build(_tree);
-    UpdateRayShapes();
     ++_refits;
   }
+}
+
+bool PhysicsSystem::Update(Proxy& proxy, bool& membership) {
+  Collider* collider = proxy.collider;
+  if (!collider) return false;
+  if (collider->IsTrigger() != proxy.trigger) {
+    proxy.trigger = collider->IsTrigger();
+    _triggersChanged = true;
+  }
+  const bool active = collider->IsActiveAndEnabled();
+  if (active != proxy.active) {
+    proxy.active = active;
+    proxy.fresh = true;
+    membership = true;
+  }
+  if (!active) return false;
+  const platform::Matrix4x4 m = collider->GetTransform().LocalToWorldMatrix();
+  bool changed = proxy.fresh || !(m == proxy.matrix) || proxy.shapeVersion != ColliderAccess::ShapeVersion(*collider);
+  if (collider->GetShape() == Collider::Shape::Mesh) {
+    const platform::Mesh* mesh = static_cast<platform::MeshCollider*>(collider)->SharedMesh().Get();
+    const platform::ObjectId meshId = mesh ? mesh->Id() : platform::ObjectId{};
+    const uint64_t version = mesh ? mesh->Version() : 0;
+    if (meshId != proxy.meshId || version != proxy.meshVersion) {
+      proxy.meshId = meshId;
+      proxy.meshVersion = version;
+      changed = true;
+    }
+  }
+  if (!changed) return false;
+  const bool wasValid = proxy.shape.kind != ShapeKind::None;
+  ComputeWorldShape(*collider, m, proxy.shape);
+  proxy.matrix = m;
+  proxy.shapeVersion = ColliderAccess::ShapeVersion(*collider);
+  proxy.fresh = false;
+  if (wasValid != (proxy.shape.kind != ShapeKind::None) || !proxy.inTree) membership = true;
+  proxy.body = collider->AttachedRigidbody();
+  return true;
 }
 
 void PhysicsSystem::RebuildTree() {
@@ -252,12 +292,16 @@ void PhysicsSystem::RebuildTree() {
     Proxy& proxy = _proxies[slot];
     proxy.inTree = proxy.collider && proxy.active && proxy.shape.kind != ShapeKind::None;
     if (!proxy.inTree) continue;
+    proxy.treeIndex = static_cast<uint32_t>(_treeSlots.size());
     _treeSlots.push_back(static_cast<uint32_t>(slot));
     _treeBoxes.push_back(proxy.shape.bounds);
   }
   _tree.Build(_treeBoxes, 2);
   _leafSlots.resize(_treeSlots.size());
-  for (size_t i = 0; i < _leafSlots.size(); ++i) _leafSlots[i] = _treeSlots[_tree.Order()[i]];
+  for (size_t i = 0; i < _leafSlots.size(); ++i) {
+    _leafSlots[i] = _treeSlots[_tree.Order()[i]];
+    _proxies[_leafSlots[i]].leafIndex = static_cast<uint32_t>(i);
+  }
   _rayTree.Build(_tree);
   _leafObjects.resize(_leafSlots.size());
   for (size_t i = 0; i < _leafSlots.size(); ++i) _leafObjects[i] = _proxies[_leafSlots[i]].object;
@@ -266,16 +310,18 @@ void PhysicsSystem::RebuildTree() {
 
 void PhysicsSystem::UpdateRayShapes() {
   _rayShapes.resize(_leafSlots.size());
-  for (size_t i = 0; i < _leafSlots.size(); ++i) {
-    const WorldShape& shape = _proxies[_leafSlots[i]].shape;
-    RayShape& ray = _rayShapes[i];
-    ray.kind = shape.kind;
-    if (shape.kind == ShapeKind::Box) {
-      ray.box = shape.box;
-    } else if (shape.kind == ShapeKind::Sphere) {
-      ray.box.center = shape.sphere.center;
-      ray.box.half.x = shape.sphere.radius;
-    }
+  for (size_t i = 0; i < _leafSlots.size(); ++i) UpdateRayShape(i);
+}
+
+void PhysicsSystem::UpdateRayShape(size_t leaf) {
+  const WorldShape& shape = _proxies[_leafSlots[leaf]].shape;
+  RayShape& ray = _rayShapes[leaf];
+  ray.kind = shape.kind;
+  if (shape.kind == ShapeKind::Box) {
+    ray.box = shape.box;
+  } else if (shape.kind == ShapeKind::Sphere) {
+    ray.box.center = shape.sphere.center;
+    ray.box.half.x = shape.sphere.radius;
   }
 }
 
@@ -465,9 +511,8 @@ bool PhysicsSystem::Touching(const Collider& a, const Collider& b) {
 void PhysicsSystem::PhysicsStep(float stepDuration) {
   _unloading = false;
   IntegrateBodies(stepDuration);
-  Sync(true);
+  Sync(false);
   FindContacts();
-  Touch();
 }
 
 void PhysicsSystem::IntegrateBodies(float dt) {
@@ -484,7 +529,14 @@ void PhysicsSystem::IntegrateBodies(float dt) {
 
 void PhysicsSystem::FindContacts() {
   _found.clear();
-  for (size_t slot = 0; slot < _proxies.size(); ++slot) {
+  if (_triggersChanged) {
+    _triggersChanged = false;
+    _triggerSlots.clear();
+    for (size_t slot = 0; slot < _proxies.size(); ++slot) {
+      if (_proxies[slot].trigger) _triggerSlots.push_back(static_cast<uint32_t>(slot));
+    }
+  }
+  for (const uint32_t slot : _triggerSlots) {
     const Proxy& trigger = _proxies[slot];
     if (!trigger.inTree || !trigger.collider->IsTrigger()) continue;
     const uint64_t triggerKey = Key(trigger.collider->Id());

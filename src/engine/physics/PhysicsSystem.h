@@ -2,9 +2,11 @@
 // The physics module of a world: the collider table, the scene-level tree over
 // collider bounds, the queries, rigid-body integration and trigger contacts.
 //
-// Colliders register when created and leave when destroyed. Their world
-// shapes are brought up to date lazily (see platform/physics.h for when);
-// queries then search the scene tree, and mesh colliders their own trees.
+// Colliders register when created and leave when destroyed. A collider is
+// marked for an update when its transform (or a parent's) moves, when it is
+// enabled, disabled or reshaped; before a query the marked ones, and only
+// they, get their world shapes again (see platform/physics.h). Queries then
+// search the scene tree, and mesh colliders their own trees.
 
 #include <cstdint>
 #include <memory>
@@ -59,11 +61,9 @@ class PhysicsSystem final : public WorldSystem {
   static PhysicsSystem* Current() { return _current; }
 
   void PhysicsStep(float stepDuration) override;
-  void PointerEvents() override { Touch(); }
-  void AfterRoutines() override { Touch(); }
-  void PlaceCameras() override { Touch(); }
-  void Render() override { Touch(); }
   void SceneUnloading() override;
+  /// Marks the colliders on the transform's object for an update.
+  void PlacementChanged(platform::Transform& transform) override;
 
   // >>registration, from the components
   void AddCollider(platform::Collider& collider);
@@ -71,12 +71,13 @@ class PhysicsSystem final : public WorldSystem {
   /// The collider stopped being active and enabled: its contacts end now,
   /// while both colliders can still be read.
   void ColliderDisabled(platform::Collider& collider);
+  /// The collider was enabled or reshaped: the next query updates it.
+  void ColliderChanged(platform::Collider& collider) { Mark(platform::ColliderAccess::Slot(collider)); }
   void AddBody(platform::Rigidbody& body);
   void RemoveBody(platform::Rigidbody& body);
-  /// Something changed: the next query brings the colliders up to date.
-  void Touch() { ++_epoch; }
 
   // >>queries (arguments already checked by platform::Physics)
+  /// Updates the marked colliders (with `force`, every collider).
   void Sync(bool force);
   bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int32_t mask,
                platform::RaycastHit& hit);
@@ -104,6 +105,11 @@ class PhysicsSystem final : public WorldSystem {
     bool fresh = true;
     bool active = false;
     bool inTree = false;
+    bool marked = false;
+    bool trigger = false;
+    // Where the proxy sits in _treeBoxes and in leaf order, while in the tree.
+    uint32_t treeIndex = 0;
+    uint32_t leafIndex = 0;
   };
   struct Contact {
     uint64_t keyA;
@@ -123,11 +129,20 @@ class PhysicsSystem final : public WorldSystem {
     ShapeKind kind = ShapeKind::None;
   };
 
+  void Mark(int32_t slot) {
+    if (slot < 0 || _proxies[slot].marked) return;
+    _proxies[slot].marked = true;
+    _marked.push_back(slot);
+  }
+  /// Brings one proxy in line with its collider; `membership` when the tree
+  /// must be rebuilt. True when its world shape changed.
+  bool Update(Proxy& proxy, bool& membership);
   bool Matches(const Proxy& proxy, int32_t mask) const {
     return (mask & (1 << (proxy.object->Layer() & 31))) != 0;
   }
   void RebuildTree();
   void UpdateRayShapes();
+  void UpdateRayShape(size_t leaf);
   /// The ray against leaf entry k of the scene tree within `limit`; on a
   /// hit, its distance, normal and triangle (-1 unless a mesh).
   bool RayAgainst(uint32_t k, const Vector3& origin, const Vector3& direction, float limit, int32_t mask,
@@ -142,9 +157,15 @@ class PhysicsSystem final : public WorldSystem {
   std::vector<Proxy> _proxies;
   std::vector<int32_t> _freeSlots;
   ComponentList<platform::Rigidbody> _bodies;
-  uint64_t _epoch = 1;
-  uint64_t _syncedEpoch = 0;
-  uint64_t _syncedPlacement = 0;
+  // Slots to update at the next query, each once (Proxy::marked).
+  std::vector<int32_t> _marked;
+  // Slots whose world shape changed in this update.
+  std::vector<int32_t> _moved;
+  // Mesh colliders, whose mesh may change without telling them.
+  std::vector<int32_t> _meshSlots;
+  // Slots of trigger colliders in slot order, remade when one changes.
+  std::vector<uint32_t> _triggerSlots;
+  bool _triggersChanged = false;
   bool _membershipChanged = true;
   bool _bodiesChanged = true;
   int _refits = 0;

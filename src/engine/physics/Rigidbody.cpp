@@ -13,8 +13,8 @@ void Rigidbody::Reflect(TypeBuilder<Rigidbody>& type) {
 Vector3 Rigidbody::Position() const { return GetTransform().Position(); }
 
 void Rigidbody::SetPosition(const Vector3& position) {
+  // The move marks the colliders below, so queries see it at once.
   GetTransform().SetPosition(position);
-  if (auto* physics = engine::PhysicsSystem::Current()) physics->Touch();
 }
 
 void Rigidbody::OnCreate() {

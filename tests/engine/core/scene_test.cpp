@@ -70,6 +70,37 @@ TEST_F(Scene, ReparentingKeepsTheWorldPlacementOrTheLocalOne) {
   EXPECT_EQ(a.ChildCount(), 1);
 }
 
+// The world placement is kept between reads: each read below comes after the
+// leaf's placement was already read once, so a stale copy would show.
+TEST_F(Scene, TheWorldPlacementFollowsEveryMoveAboveAfterItWasRead) {
+  Transform& top = SceneObject::Create("top").GetTransform();
+  Transform& middle = SceneObject::Create("middle", &top).GetTransform();
+  Transform& leaf = SceneObject::Create("leaf", &middle).GetTransform();
+  Transform& other = SceneObject::Create("other").GetTransform();
+  middle.SetLocalPosition({0, 1, 0});
+  leaf.SetLocalPosition({0, 0, 1});
+  other.SetPosition({10, 0, 0});
+  ExpectNear(leaf.Position(), {0, 1, 1});
+
+  top.SetPosition({1, 0, 0});
+  ExpectNear(leaf.Position(), {1, 1, 1});
+  top.SetRotation(Quaternion::Euler(0, 90, 0));
+  ExpectNear(leaf.Position(), {2, 1, 0});
+  ExpectNear(leaf.Forward(), {1, 0, 0});
+  top.SetLocalScale({2, 2, 2});
+  ExpectNear(leaf.LossyScale(), {2, 2, 2});
+  ExpectNear(leaf.LocalToWorldMatrix().MultiplyPoint3x4({0, 0, 0}), {3, 2, 0});
+
+  // Under a new parent, the leaf follows that one and no longer the old.
+  middle.SetParent(&other, false);
+  ExpectNear(leaf.Position(), {10, 1, 1});
+  ExpectNear(leaf.Forward(), {0, 0, 1});
+  top.SetPosition({-5, 0, 0});
+  other.Translate({0, 0, 1});
+  ExpectNear(leaf.Position(), {10, 1, 2});
+  ExpectNear(leaf.WorldToLocalMatrix().MultiplyPoint3x4({10, 1, 2}), {0, 0, 0});
+}
+
 TEST_F(Scene, AParentCannotMoveIntoItsOwnSubtree) {
   Transform& root = SceneObject::Create("root").GetTransform();
   Transform& child = SceneObject::Create("child", &root).GetTransform();

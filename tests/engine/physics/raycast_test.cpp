@@ -176,6 +176,58 @@ TEST_F(RaycastTest, CollidersFollowPlacementScaleAndRotation) {
   EXPECT_NEAR(hit.distance, 3.5f, kTolerance);
 }
 
+// A collider follows moves above it: of its parent's parent, and a move to
+// another parent. Each query comes straight after the change, and a query
+// before it has brought every collider up to date already.
+TEST_F(RaycastTest, CollidersFollowTheirAncestorsAndNewParents) {
+  using platform::SceneObject;
+  auto& top = SceneObject::Create("top").GetTransform();
+  auto& middle = SceneObject::Create("middle", &top).GetTransform();
+  auto& leaf = SceneObject::Create("leaf", &middle).AddComponent<platform::BoxCollider>();
+  auto& elsewhere = SceneObject::Create("elsewhere").GetTransform();
+  elsewhere.SetPosition({0, 0, 20});
+  auto& still = Box({0, 0, 30});
+  auto distance = [] {
+    RaycastHit hit;
+    return Physics::Raycast({0, 0, -10}, {0, 0, 1}, hit) ? hit.distance : -1.0f;
+  };
+  EXPECT_NEAR(distance(), 9.5f, kTolerance);
+  top.SetPosition({0, 0, 4});
+  EXPECT_NEAR(distance(), 13.5f, kTolerance);
+  top.SetLocalScale({1, 1, 3});
+  EXPECT_NEAR(distance(), 12.5f, kTolerance);
+  top.SetPosition({0, 5, 0});
+  EXPECT_NEAR(distance(), 39.5f, kTolerance) << "the leaf is out of the ray's way, the still box is not";
+  middle.SetParent(&elsewhere, false);
+  EXPECT_NEAR(distance(), 29.5f, kTolerance);
+  elsewhere.Translate({0, 0, -15});
+  EXPECT_NEAR(distance(), 14.5f, kTolerance);
+  leaf.GetSceneObject().SetActive(false);
+  EXPECT_NEAR(distance(), 39.5f, kTolerance);
+  (void)still;
+}
+
+// A collider moved off the line of the ray that found it: found at its new
+// place and not at its old one, move after move (past the point where the
+// scene tree is rebuilt rather than refitted), among colliders that stay.
+TEST_F(RaycastTest, AColliderMovedSidewaysIsFoundWhereItIsNow) {
+  for (int i = 0; i < 8; ++i) Box({10.0f * static_cast<float>(i), 0, 0});
+  auto& moving = Box({5, 10, 0});
+  auto below = [](float x) {
+    RaycastHit hit;
+    return Physics::Raycast({x, 30, 0}, {0, -1, 0}, hit) ? hit.collider : nullptr;
+  };
+  ASSERT_EQ(below(5), &moving);
+  for (int move = 1; move <= 80; ++move) {
+    SCOPED_TRACE(move);
+    const float from = 5.0f + 10.0f * static_cast<float>((move - 1) % 7);
+    const float to = 5.0f + 10.0f * static_cast<float>(move % 7);
+    moving.GetTransform().SetPosition({to, 10, 0});
+    EXPECT_EQ(below(to), &moving);
+    EXPECT_EQ(below(from), nullptr);
+  }
+}
+
 TEST_F(RaycastTest, LayerMasksAndTheIgnoreRaycastLayer) {
   using platform::Layers;
   auto& ignored = Box({0, 0, 1}, Vector3::One(), Layers::kIgnoreRaycast);

@@ -150,6 +150,27 @@ TEST_F(TriggerTest, HooksMayEndContactsDuringTheStep) {
   EXPECT_EQ(Step(), Journal{});
 }
 
+// Contacts follow the trigger flag and placements changed after the scene
+// started: a solid box turned trigger, and a trigger moved by its parent.
+TEST_F(TriggerTest, ContactsFollowATriggerFlagAndAParentMovedLater) {
+  auto& body = Box({0, 0, 0});
+  body.GetSceneObject().SetName("body");
+  body.GetSceneObject().AddComponent<platform::Rigidbody>().SetIsKinematic(true);
+  auto& holder = platform::SceneObject::Create("holder").GetTransform();
+  auto& box = platform::SceneObject::Create("box", &holder).AddComponent<platform::BoxCollider>();
+  box.GetTransform().SetLocalPosition({0.5f, 0, 0});
+  Log(box, "box");
+  EXPECT_EQ(Step(), Journal{}) << "two solid colliders";
+  box.SetIsTrigger(true);
+  EXPECT_EQ(Step(), Journal{"box:enter body"});
+  holder.SetPosition({3, 0, 0});
+  EXPECT_EQ(Step(), Journal{"box:exit body"});
+  holder.SetPosition({0, 0, 0});
+  EXPECT_EQ(Step(), Journal{"box:enter body"});
+  box.SetIsTrigger(false);
+  EXPECT_EQ(Step(), Journal{"box:exit body"});
+}
+
 TEST_F(TriggerTest, TwoTriggersMeetOnceAndMeshesCount) {
   auto& rig = Rig({0, 0, 0});
   auto& zone = Sphere({0.9f, 0, 0}, 0.5f);
