@@ -27,8 +27,11 @@ struct CacheEntry {
 
 uint64_t Key(platform::ObjectId id) { return (static_cast<uint64_t>(id.index) << 32) | id.generation; }
 
-// Leaves hold up to this many triangles: a few packets, tested four at a time.
+// Leaves hold up to this many triangles: two packets, which AVX2 tests in one
+// step, so the tree counts a leaf's cost by eight triangles at a time. (Leaves
+// of up to 15 cost more time in triangle tests than they saved in nodes.)
 constexpr uint32_t kLeafSize = 8;
+constexpr uint32_t kLeafBatch = 8;
 
 #if defined(__SSE2__)
 // A ray set up for the watertight test, each number repeated across the lanes.
@@ -192,18 +195,16 @@ std::shared_ptr<const MeshBvh> MeshBvh::Build(const platform::Mesh& mesh) {
   boxes.resize(kept);
   result->_bounds = bounds;
   Bvh binary;
-  binary.Build(boxes, kLeafSize, 4);
+  binary.Build(boxes, kLeafSize, kLeafBatch);
   result->_triangles.resize(triangles.size());
   const auto& order = binary.Order();
   for (size_t i = 0; i < order.size(); ++i) result->_triangles[i] = triangles[order[i]];
   auto& packets = result->_packets;
   packets.reserve(triangles.size() / 2 + 1);
-  result->_packetIndices.reserve(packets.capacity());
   result->_bvh.Build(binary, [&](uint32_t first, uint32_t count) {
     const uint32_t tag = static_cast<uint32_t>(packets.size());
     for (uint32_t i = 0; i < count; i += 4) {
       TrianglePacket& packet = packets.emplace_back();
-      auto& indices = result->_packetIndices.emplace_back();
       for (uint32_t lane = 0; lane < 4; ++lane) {
         const bool used = i + lane < count;
         const Triangle& tri = result->_triangles[first + std::min(i + lane, count - 1)];
@@ -213,7 +214,7 @@ std::shared_ptr<const MeshBvh> MeshBvh::Build(const platform::Mesh& mesh) {
             packet.v[corner][axis][lane] = used ? corners[corner][axis] : std::numeric_limits<float>::quiet_NaN();
           }
         }
-        indices[lane] = used ? tri.index : -1;
+        packet.index[lane] = used ? tri.index : -1;
       }
     }
     return tag;
@@ -297,7 +298,7 @@ inline bool MeshBvh::RaycastWith(const Vector3& origin, const Vector3& direction
   if (!bestPacket) return false;
   // The packet's corners are in the cache, the triangle list may not be.
   const Vector3 v0 = Corner(*bestPacket, 0, bestLane);
-  hit.index = _packetIndices[bestPacket - packets][bestLane];
+  hit.index = bestPacket->index[bestLane];
   hit.normal = Vector3::Cross(Corner(*bestPacket, 1, bestLane) - v0, Corner(*bestPacket, 2, bestLane) - v0);
 #else
   const Triangle* triangles = _triangles.data();

@@ -2,7 +2,6 @@
 // The search tree over one version of a mesh's triangles, in the mesh's own
 // space. Built once per mesh version and shared by every collider of it.
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -17,9 +16,11 @@ namespace engine {
 
 /// Four triangles side by side (coordinate by coordinate), for testing a ray
 /// against them at once. Lanes past a leaf's end have NaN corners, which no
-/// ray meets. Their indices in the mesh lie apart: only a hit needs them.
+/// ray meets, and index -1. The indices in the mesh share the corners' last
+/// cache line: apart, reading the hit's index missed the cache on most rays.
 struct alignas(16) TrianglePacket {
   float v[3][3][4];  // corner, axis, lane
+  int32_t index[4];
 };
 
 /// The triangle a ray met: its index in the mesh, and cross(e1, e2) in mesh
@@ -73,8 +74,6 @@ class MeshBvh {
   std::vector<Triangle> _triangles;
   // Each leaf's triangles, from the packet its tag names.
   std::vector<TrianglePacket, CacheLineAllocator<TrianglePacket>> _packets;
-  // Per packet, the lanes' triangle indices in the mesh; -1 for an unused lane.
-  std::vector<std::array<int32_t, 4>> _packetIndices;
   Aabb _bounds;
 };
 

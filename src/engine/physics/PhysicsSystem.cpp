@@ -364,43 +364,38 @@ bool PhysicsSystem::RayAgainst(uint32_t k, const Vector3& origin, const Vector3&
   return false;
 }
 
-bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int32_t mask,
-                            RaycastHit& hit) {
-  Sync(false);
-  int64_t best = -1;
-  float bestDistance = maxDistance;
-  Vector3 bestNormal;
-  int32_t bestTriangle = -1;
-  _rayTree.Traverse<false>(
-      origin, direction, maxDistance, Vector3{},
-      [&](uint32_t first, uint32_t count, uint32_t, float& limit) {
-        for (uint32_t k = first; k < first + count; ++k) {
-          float t;
-          Vector3 normal;
-          int32_t triangle;
-          if (!RayAgainst(k, origin, direction, limit, mask, t, normal, triangle)) continue;
-          limit = bestDistance = t;
-          bestNormal = normal;
-          bestTriangle = triangle;
-          best = k;
-        }
-      });
-  if (best < 0) return false;
-  hit.collider = _proxies[_leafSlots[best]].collider;
-  hit.distance = bestDistance;
-  hit.point = origin + direction * bestDistance;
-  hit.normal = bestNormal;
-  hit.triangleIndex = bestTriangle;
-  return true;
-}
+// What a ray cast keeps of the leaf entries it meets. A collector takes each
+// hit within the current limit, in the order the tree gives them, and may
+// lower the limit: the nearest, or the farthest it still keeps once full.
+struct PhysicsSystem::ClosestHit {
+  int64_t leaf = -1;
+  float distance = 0.0f;
+  Vector3 normal;
+  int32_t triangle = -1;
 
-int PhysicsSystem::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance, int32_t mask,
-                              std::span<RaycastHit> hits) {
-  Sync(false);
-  const int capacity = static_cast<int>(hits.size());
+  void Add(uint32_t k, float t, const Vector3& n, int32_t tri, float& limit) {
+    limit = distance = t;
+    normal = n;
+    triangle = tri;
+    leaf = k;
+  }
+};
+
+struct PhysicsSystem::AllHits {
+  const PhysicsSystem& physics;
+  const Vector3& origin;
+  const Vector3& direction;
+  std::span<RaycastHit> hits;
   int count = 0;
-  if (capacity == 0) return 0;
-  auto keep = [&](const RaycastHit& hit) {
+
+  void Add(uint32_t k, float t, const Vector3& n, int32_t tri, float& limit) {
+    const int capacity = static_cast<int>(hits.size());
+    RaycastHit hit;
+    hit.distance = t;
+    hit.normal = n;
+    hit.triangleIndex = tri;
+    hit.collider = physics._proxies[physics._leafSlots[k]].collider;
+    hit.point = origin + direction * t;
     // Sorted insertion; a full buffer drops its farthest hit.
     int at = count < capacity ? count++ : capacity - 1;
     while (at > 0 && hits[at - 1].distance > hit.distance) {
@@ -408,22 +403,46 @@ int PhysicsSystem::RaycastAll(const Vector3& origin, const Vector3& direction, f
       --at;
     }
     hits[at] = hit;
-  };
+    if (count == capacity) limit = hits[capacity - 1].distance;
+  }
+};
+
+template <class Collector>
+void PhysicsSystem::CastRay(const Vector3& origin, const Vector3& direction, float maxDistance, int32_t mask,
+                            Collector& collector) const {
   _rayTree.Traverse<false>(origin, direction, maxDistance, Vector3{},
-                           [&](uint32_t first, uint32_t n, uint32_t, float& limit) {
-                             for (uint32_t k = first; k < first + n; ++k) {
-                               RaycastHit hit;
-                               if (!RayAgainst(k, origin, direction, limit, mask, hit.distance, hit.normal,
-                                               hit.triangleIndex)) {
-                                 continue;
-                               }
-                               hit.collider = _proxies[_leafSlots[k]].collider;
-                               hit.point = origin + direction * hit.distance;
-                               keep(hit);
-                               if (count == capacity) limit = hits[capacity - 1].distance;
+                           [&](uint32_t first, uint32_t count, uint32_t, float& limit) {
+                             for (uint32_t k = first; k < first + count; ++k) {
+                               float t;
+                               Vector3 normal;
+                               int32_t triangle;
+                               if (!RayAgainst(k, origin, direction, limit, mask, t, normal, triangle)) continue;
+                               collector.Add(k, t, normal, triangle, limit);
                              }
                            });
-  return count;
+}
+
+bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int32_t mask,
+                            RaycastHit& hit) {
+  Sync(false);
+  ClosestHit closest;
+  CastRay(origin, direction, maxDistance, mask, closest);
+  if (closest.leaf < 0) return false;
+  hit.collider = _proxies[_leafSlots[closest.leaf]].collider;
+  hit.distance = closest.distance;
+  hit.point = origin + direction * closest.distance;
+  hit.normal = closest.normal;
+  hit.triangleIndex = closest.triangle;
+  return true;
+}
+
+int PhysicsSystem::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance, int32_t mask,
+                              std::span<RaycastHit> hits) {
+  Sync(false);
+  if (hits.empty()) return 0;
+  AllHits all{*this, origin, direction, hits};
+  CastRay(origin, direction, maxDistance, mask, all);
+  return all.count;
 }
 
 bool PhysicsSystem::BoxCast(const Obb& box, const Vector3& direction, float maxDistance, int32_t mask,

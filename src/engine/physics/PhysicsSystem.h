@@ -147,6 +147,13 @@ class PhysicsSystem final : public WorldSystem {
   /// hit, its distance, normal and triangle (-1 unless a mesh).
   bool RayAgainst(uint32_t k, const Vector3& origin, const Vector3& direction, float limit, int32_t mask,
                   float& distance, Vector3& normal, int32_t& triangle) const;
+  struct ClosestHit;
+  struct AllHits;
+  /// The one ray cast: the scene tree, then each mesh's tree, handing every
+  /// hit within the collector's limit to it.
+  template <class Collector>
+  void CastRay(const Vector3& origin, const Vector3& direction, float maxDistance, int32_t mask,
+               Collector& collector) const;
   void IntegrateBodies(float dt);
   void FindContacts();
   bool StillInContact(const Contact& contact) const;
