@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -280,6 +281,22 @@ platform::Color Recoloured(const platform::Color& base, double minLightness) {
 
 Json Colour(const platform::Color& c) { return Json::Numbers({c.r, c.g, c.b, c.a}); }
 
+// The model's file name in the words-run-together form of the demo levels'
+// targets ("tea-table.glb": "TeaTable"), which cards show as "Tea Table".
+std::string NameOf(const std::string& modelPath) {
+  std::string name;
+  bool wordStart = true;
+  for (const char c : fs::path(modelPath).stem().string()) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) {
+      wordStart = true;
+      continue;
+    }
+    name += wordStart ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+    wordStart = false;
+  }
+  return name.empty() ? "Model" : name;
+}
+
 class LevelWriter {
  public:
   LevelWriter(const GltfModel& model, std::string modelPath, const std::vector<Piece>& pieces,
@@ -349,7 +366,7 @@ class LevelWriter {
     if (!pieces.Empty()) wrapper.Set("children", std::move(pieces));
     Json target = Json::Object()
                       .Set("id", "model")
-                      .Set("name", "Model")
+                      .Set("name", NameOf(_modelPath))
                       .Set("position", Json::Numbers({0, 0, 0}))
                       .Set("children", Json::Array({std::move(wrapper)}));
 
@@ -562,8 +579,8 @@ class Draft {
 };
 
 // The pieces each shown fairly by camera 1 when the views share them all.
-std::vector<size_t> ShownPieces(const std::string& draft, const std::vector<Piece>& pieces,
-                                const FairnessRules& rules) {
+std::vector<size_t> ShownPieces(const std::string& draft, const std::string& piecesPath,
+                                const std::vector<Piece>& pieces, const FairnessRules& rules) {
   const int width = platform::Screen::Width();
   const int height = platform::Screen::Height();
   platform::Screen::SetSize(FairnessRules::kScreenWidth, FairnessRules::kScreenHeight);
@@ -593,7 +610,7 @@ std::vector<size_t> ShownPieces(const std::string& draft, const std::vector<Piec
     }
     for (size_t i = 0; i < pieces.size(); ++i) {
       if (!pieces[i].addressable) continue;
-      const auto it = byPath.find("Model/Pieces/" + pieces[i].path);
+      const auto it = byPath.find(piecesPath + pieces[i].path);
       if (it != byPath.end() && ShownUnfairly(*camera, coverage, *it->second, rules).empty()) shown.push_back(i);
     }
   }
@@ -669,8 +686,10 @@ int Make(const MakeLevelOptions& options, std::ostream& out, std::ostream& err) 
   }
 
   LevelWriter writer(*gltf, relative.generic_string(), pieces, options);
+  // Where the pieces stand in the level: the model's object, then "Pieces".
+  const std::string piecesPath = NameOf(relative.generic_string()) + "/Pieces/";
   Draft draft(fs::absolute(options.output));
-  std::vector<size_t> candidates = ShownPieces(draft.Write(writer.Write({})), pieces, options.rules);
+  std::vector<size_t> candidates = ShownPieces(draft.Write(writer.Write({})), piecesPath, pieces, options.rules);
 
   // A part's box collider takes the taps meant for what lies inside it: no
   // piece is chosen whose box holds another's middle, and none grows to.
@@ -716,8 +735,8 @@ int Make(const MakeLevelOptions& options, std::ostream& out, std::ostream& err) 
     for (const UnfairDifference& difference : unfair) {
       for (size_t i = 0; i < chosen.size(); ++i) {
         const Piece& piece = pieces[chosen[i].piece];
-        const std::string folder = "Model/Pieces/" + (piece.parentPath.empty() ? "" : piece.parentPath + "/");
-        const std::string own = "Model/Pieces/" + piece.path;
+        const std::string folder = piecesPath + (piece.parentPath.empty() ? "" : piece.parentPath + "/");
+        const std::string own = piecesPath + piece.path;
         const std::string& name = gltf->nodes[static_cast<size_t>(piece.node)].name;
         const std::string other =
             folder + (name.empty() ? "Piece" : name) + kSuffixes[static_cast<size_t>(chosen[i].kind)];

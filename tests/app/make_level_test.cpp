@@ -200,6 +200,14 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--mode", "Sideways"}}),
     [](const testing::TestParamInfo<BadModel>& info) { return std::string(info.param.name); });
 
+TEST_F(MakeLevel, NamesTheLevelAfterItsModel) {
+  // Cards name a level after its model object, as "TeaTable" reads "Tea Table".
+  Save(testing_support::BoxGridModel(8), "tea-table.glb");
+  const auto made = Make({"--differences", "2"}, "made.level.json", "tea-table.glb");
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_THAT(Read(Folder() / "made.level.json"), HasSubstr("\"name\": \"TeaTable\""));
+}
+
 TEST_F(MakeLevel, RefusesAModelOutsideTheContentFolder) {
   testing_support::BoxGridModel(8).Save(Folder() / "models" / "model.glb");
   fs::create_directories(Folder() / "levels");
