@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -37,7 +38,7 @@ std::string Spoiled(const std::string& name, const std::vector<std::pair<std::st
   }
   // A content folder of its own (tests run side by side), with the play
   // screen's prefab the level includes.
-  const fs::path root = fs::temp_directory_path() / "duoscope_fairness_test" / name;
+  const fs::path root = fs::temp_directory_path() / ("duoscope_fairness_" + std::to_string(getpid()) + "_" + name);
   const fs::path file = root / "levels" / (name + ".level.json");
   fs::create_directories(file.parent_path());
   fs::create_directories(root / "prefabs");
@@ -68,6 +69,7 @@ TEST_P(Fairness, WarnsOfTheDifferenceAndFailsWhenStrict) {
   EXPECT_EQ(strict.status, 2);
   EXPECT_THAT(strict.err, HasSubstr(level + ": " + GetParam().warning));
   EXPECT_THAT(strict.err, HasSubstr("1 fault\n"));
+  fs::remove_all(fs::path(level).parent_path().parent_path());
 }
 
 INSTANTIATE_TEST_SUITE_P(Lighthouse, Fairness,
@@ -103,6 +105,7 @@ TEST(Fairness, APartIsUnfairWhenOtherPartsCollidersTakeItsTaps) {
                 HasSubstr(level + ": warning: " + part +
                           ": cannot be tapped in the starting view: other parts' colliders are in the way"));
   }
+  fs::remove_all(fs::path(level).parent_path().parent_path());
 }
 
 TEST(Fairness, EveryDemoLevelIsFairFromItsStart) {

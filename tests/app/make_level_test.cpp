@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -35,7 +36,8 @@ class MakeLevel : public testing::Test {
     const auto* test = testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(test->test_suite_name()) + "_" + test->name();
     std::replace(name.begin(), name.end(), '/', '_');
-    _folder = fs::temp_directory_path() / ("duoscope_make_level_" + name);
+    // ...and so may another run of the suite: the process id keeps them apart.
+    _folder = fs::temp_directory_path() / ("duoscope_make_level_" + std::to_string(getpid()) + "_" + name);
     fs::remove_all(_folder);
     fs::create_directories(_folder);
   }
