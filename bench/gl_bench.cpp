@@ -2,7 +2,8 @@
 // there is no GPU): two cameras on the upper and lower halves with their
 // culling masks, a lit model of 60 pieces on "Default", "Cam1" and "Cam2",
 // a ground plane, 300 confetti particles and the separator bar. Reports
-// milliseconds per frame with depth of field off and on (both cameras).
+// milliseconds per frame with depth of field off and on (both cameras), and
+// the heap allocations of a drawn frame (the goal is none).
 // Exits with a message when no headless context can be made.
 
 #include <benchmark/benchmark.h>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "AllocationCounter.h"
 #include "engine/core/World.h"
 #include "engine/gl/EglHeadlessContext.h"
 #include "engine/gl/GlDevice.h"
@@ -122,6 +124,25 @@ void BM_SplitScreenFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SplitScreenFrame)->ArgName("depth_of_field")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The renderer's own part of a frame, drawn again over a steady scene: heap allocations per frame.
+void BM_DrawnFrameAllocations(benchmark::State& state) {
+  Scene* scene = TheScene();
+  if (!scene) {
+    state.SkipWithError("no headless GL context");
+    return;
+  }
+  for (platform::Camera* camera : scene->cameras) camera->SetDepthOfFieldEnabled(state.range(0) != 0);
+  scene->renderer->DrawFrame();  // offscreen targets sized for the setting
+  long frames = 0;
+  const long before = bench::AllocationCount();
+  for (auto _ : state) {
+    scene->renderer->DrawFrame();
+    ++frames;
+  }
+  state.counters["allocs_per_frame"] = static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(frames);
+}
+BENCHMARK(BM_DrawnFrameAllocations)->ArgName("depth_of_field")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

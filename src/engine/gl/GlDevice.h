@@ -45,6 +45,8 @@
 
 namespace engine {
 
+class GlState;
+
 struct GlDeviceSettings {
   /// The folder of the shader files; empty: the content folder's shaders/.
   std::string shaderDirectory;
@@ -78,6 +80,9 @@ struct GlProgram {
     int builtin = 0;
     std::string property;
     int unit = 0;
+    // The value last set (uniforms are program state), so an unchanged one makes no call.
+    std::array<float, 16> last{};
+    bool known = false;
   };
 
   uint32_t id = 0;
@@ -88,6 +93,36 @@ struct GlProgram {
 
   /// The location of a uniform, -1 when the program has none of that name.
   int Location(std::string_view name) const;
+  /// The uniform of that name, or null.
+  Uniform* Find(std::string_view name);
+};
+
+/// A pixel rectangle of a target, from its lower left corner.
+struct GlRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+/// The fixed-function state of the draws of a pass; blending and depth
+/// writes come with each draw's blend mode.
+struct GlPipeline {
+  bool depthTest = false;
+  bool cullBackFaces = false;
+};
+
+/// A texture a full-target pass samples, by its sampler's name.
+struct GlPassTexture {
+  std::string_view uniform;
+  uint32_t texture = 0;
+};
+
+/// A float or vector uniform of a full-target pass (1 to 4 values).
+struct GlPassValue {
+  std::string_view uniform;
+  std::array<float, 4> values{};
+  int count = 1;
 };
 
 /// A framebuffer and its size.
@@ -140,6 +175,20 @@ class GlDevice {
   /// Uploads a texture now (what Apply triggers).
   void Upload(const platform::Texture2D& texture);
 
+  /// Starts drawing into `target`: its viewport `rect`, scissored to it
+  /// when `scissor` (a camera's part of a shared target).
+  void BeginPass(const GlTarget& target, const GlRect& rect, bool scissor);
+  /// Clears the pass's rectangle: colour when given, depth when asked.
+  void Clear(const platform::Color* colour, bool depth);
+  /// Sets the depth test and culling of the draws that follow.
+  void SetPipeline(const GlPipeline& pipeline);
+  /// Copies colour from a rectangle of one target to the whole of another.
+  void CopyColour(const GlTarget& from, const GlRect& rect, const GlTarget& to);
+  /// Draws `program` over the whole pass, opaque, with these textures and values.
+  void DrawPass(GlProgram& program, std::span<const GlPassTexture> textures, std::span<const GlPassValue> values);
+  /// Leaves the screen bound with depth writes on and no scissor, as a frame ends.
+  void EndFrame();
+
   /// Draws one sub-mesh of a mesh with a material's program, blending and values.
   void DrawMesh(const platform::Mesh& mesh, const platform::Material& material,
                 const platform::Matrix4x4& objectToWorld, const DrawState& state, int subMesh = 0);
@@ -151,13 +200,11 @@ class GlDevice {
   /// Draws triangles with `program` sampling the GL texture `texture` as "_MainTex".
   void DrawTriangles(GlProgram& program, uint32_t texture, std::span<const SpriteVertex> vertices,
                      const DrawState& state, platform::Shader::BlendMode blend);
-  /// Draws a quad over the whole of the bound viewport with the bound program.
-  void DrawFullscreenQuad();
   /// Binds and sets the u_*, material and texture uniforms of `program` for one draw.
   void UseProgram(GlProgram& program, const platform::Material* material, const platform::Texture* mainTexture,
                   const platform::Matrix4x4& objectToWorld, const DrawState& state);
   /// Sets the blending and depth writes of a blend mode.
-  static void ApplyBlend(platform::Shader::BlendMode blend);
+  void ApplyBlend(platform::Shader::BlendMode blend);
 
   /// platform::Graphics' operations.
   void Blit(const platform::Texture* source, platform::RenderTexture* dest, platform::Vector2 scale,
@@ -183,6 +230,8 @@ class GlDevice {
     uint32_t buffer = 0;
     uint32_t indices = 0;
     int32_t indexCount = 0;
+    // Which vertex attributes read arrays (bit per attribute).
+    uint32_t arrays = 0;
     uint64_t version = 0;
   };
   // The parameters last set on a texture object; 0 is no GL value, so a new one sets all.
@@ -213,8 +262,21 @@ class GlDevice {
   std::unique_ptr<GlProgram> Build(const std::string& path, platform::Shader::BlendMode blend);
   void ApplySampler(GlSampler& applied, const platform::Texture& texture);
   void SubmitSprites(std::span<const SpriteVertex> vertices);
+  // Draws a quad over the whole of the viewport with the bound program.
+  void DrawFullscreenQuad();
+  // UseProgram with a GL texture, when not 0, as "_MainTex".
+  void UseProgram(GlProgram& program, const platform::Material* material, const platform::Texture* mainTexture,
+                  uint32_t mainTextureId, const platform::Matrix4x4& objectToWorld, const DrawState& state);
+
+  // Sets the constant of each attribute a draw reads without an array.
+  void AttributeConstants(uint32_t arrays);
 
   GlContext& _context;
+  // The GL state cache: its header is GL's, kept out of the device's users.
+  std::unique_ptr<GlState> _state;
+  GlPipeline _pipeline;
+  // Attributes whose constant a draw from an array left undefined (bit per attribute).
+  uint32_t _constantsUnset = ~0u;
   std::string _shaderDirectory;
   int32_t _maxTextureSize = 0;
   std::unordered_map<std::string, std::unique_ptr<GlProgram>> _programs;

@@ -11,6 +11,10 @@
 // linearised depth d; the composite mixes sharp and blurred by coc into the
 // camera's viewport.
 //
+// Every GL call goes through the device; the drawables come from the lists
+// their components keep (engine/render/Drawables.h, the particle registry).
+// A drawn frame reuses the storage of the last one.
+//
 // Lifetimes: add it to the world with World::AddSystem; it does not own the
 // device, which must outlive it.
 
@@ -47,8 +51,20 @@ class RenderSystem final : public WorldSystem {
   GlDevice& Device() { return _device; }
 
  private:
-  struct Viewport {
-    int x, y, width, height;
+  using Viewport = GlRect;
+  struct Item {
+    platform::MeshRenderer* renderer;
+    const platform::Mesh* mesh;
+    const platform::Material* material;
+    int subMesh;
+    int queue;
+    float distance;
+    int order;
+  };
+  struct Sprite {
+    platform::Vector3 position;
+    float depth;
+    const platform::Particle* particle;
   };
   struct Frame {
     std::vector<platform::MeshRenderer*> renderers;
@@ -57,7 +73,7 @@ class RenderSystem final : public WorldSystem {
     float time = 0.0f;
   };
 
-  void CollectScene(Frame& frame) const;
+  void CollectScene(Frame& frame);
   void DrawCamera(platform::Camera& camera, const Frame& frame);
   void DrawScene(platform::Camera& camera, const Frame& frame, const GlTarget& target, const Viewport& viewport,
                  bool clear);
@@ -71,6 +87,11 @@ class RenderSystem final : public WorldSystem {
   platform::Ref<platform::Material> _particleMaterial;
   std::vector<platform::Particle> _particleBuffer;
   std::vector<SpriteVertex> _vertices;
+  Frame _frame;
+  std::vector<platform::Camera*> _cameras;
+  std::vector<Item> _items;
+  std::vector<Sprite> _sprites;
+  std::vector<platform::Canvas*> _canvases;
   TextLayout _textLayout;
   std::vector<SpriteVertex> _textVertices;
 };
