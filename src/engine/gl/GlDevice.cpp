@@ -370,7 +370,8 @@ void GlDevice::BuildAll() {
                            "Duoscope/Unlit", "Duoscope/Particle"}) {
     if (const Shader* shader = Shader::Find(name)) ProgramFor(*shader);
   }
-  for (const char* name : {"Engine/Blit", "Engine/UI", "Engine/Text", "Engine/DofBlur", "Engine/DofComposite"}) {
+  for (const char* name : {"Engine/Blit", "Engine/UI", "Engine/Text", "Engine/DofDownsample", "Engine/DofBlur",
+                           "Engine/DofComposite"}) {
     Program(name);
   }
 }
@@ -445,7 +446,7 @@ void GlDevice::Upload(const platform::Texture2D& texture) {
   gpu.sampler = {};
 }
 
-void GlDevice::ApplySampler(GlSampler& applied, const platform::Texture& texture) {
+void GlDevice::ApplySampler(GlSampler& applied, const platform::Texture& texture, int unit) {
   bool mipmaps = false;
   if (const auto* texture2D = dynamic_cast<const platform::Texture2D*>(&texture)) TextureDefaults(*texture2D, mipmaps);
   GlSampler wanted;
@@ -470,6 +471,8 @@ void GlDevice::ApplySampler(GlSampler& applied, const platform::Texture& texture
     wanted.wrapS = wanted.wrapT = WrapOf(texture.wrapMode);
   }
   if (applied == wanted) return;
+  // The texture is bound on `unit` (or on the active unit for -1): edit it there.
+  if (unit >= 0) _state->SelectUnit(unit);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, wanted.minify);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, wanted.magnify);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wanted.wrapS);
@@ -477,12 +480,19 @@ void GlDevice::ApplySampler(GlSampler& applied, const platform::Texture& texture
   applied = wanted;
 }
 
-uint32_t GlDevice::TextureOf(const platform::Texture* texture, std::string_view fallback) {
+uint32_t GlDevice::TextureOf(const platform::Texture* texture, std::string_view fallback, int unit) {
+  auto bind = [&](uint32_t id) {
+    if (unit < 0) {
+      _state->TextureToEdit(id);
+    } else {
+      _state->Texture(unit, id);
+    }
+  };
   if (texture && !texture->IsDestroyed()) {
     if (const auto* render = dynamic_cast<const platform::RenderTexture*>(texture)) {
       GpuTarget& target = TargetEntry(const_cast<platform::RenderTexture&>(*render));
-      _state->TextureToEdit(target.colour);
-      ApplySampler(target.sampler, *texture);
+      bind(target.colour);
+      ApplySampler(target.sampler, *texture, unit);
       return target.colour;
     }
     if (const auto* texture2D = dynamic_cast<const platform::Texture2D*>(texture)) {
@@ -491,14 +501,14 @@ uint32_t GlDevice::TextureOf(const platform::Texture* texture, std::string_view 
         if (texture2D->IsReadable() || it == _textures.end()) Upload(*texture2D);
         it = _textures.find(Key(texture2D->Id()));
       }
-      _state->TextureToEdit(it->second.id);
-      ApplySampler(it->second.sampler, *texture);
+      bind(it->second.id);
+      ApplySampler(it->second.sampler, *texture, unit);
       return it->second.id;
     }
   }
   auto it = _defaults.find(std::string(fallback));
   const uint32_t id = it == _defaults.end() ? _defaults["white"] : it->second;
-  _state->TextureToEdit(id);
+  bind(id);
   return id;
 }
 
@@ -845,9 +855,7 @@ void GlDevice::UseProgram(GlProgram& program, const platform::Material* material
             fallback = property->defaultTexture;
           }
         }
-        // TextureOf binds (and uploads) on the active unit.
-        _state->SelectUnit(uniform.unit);
-        TextureOf(texture, fallback);
+        TextureOf(texture, fallback, uniform.unit);
         break;
       }
       case GlProgram::Source::Other:
@@ -971,8 +979,7 @@ void GlDevice::Blit(const platform::Texture* source, platform::RenderTexture* de
     const float v[4] = {scale.x, scale.y, offset.x, offset.y};
     SetValues(*uniform, v, 4);
   }
-  _state->SelectUnit(0);
-  TextureOf(source);
+  TextureOf(source, "white", 0);
   DrawFullscreenQuad();
 }
 

@@ -171,7 +171,8 @@ class GlDevice {
   GlTarget TargetOf(platform::RenderTexture* texture);
   /// The GL texture to sample for `texture` (uploaded when it changed);
   /// without one, the 1 x 1 default named "white", "black", "gray" or "bump".
-  uint32_t TextureOf(const platform::Texture* texture, std::string_view fallback = "white");
+  /// Bound on `unit`, or on the active unit for -1.
+  uint32_t TextureOf(const platform::Texture* texture, std::string_view fallback = "white", int unit = -1);
   /// Uploads a texture now (what Apply triggers).
   void Upload(const platform::Texture2D& texture);
 
@@ -260,7 +261,7 @@ class GlDevice {
   GpuTarget& TargetEntry(platform::RenderTexture& texture);
   void FreeTarget(GpuTarget& target);
   std::unique_ptr<GlProgram> Build(const std::string& path, platform::Shader::BlendMode blend);
-  void ApplySampler(GlSampler& applied, const platform::Texture& texture);
+  void ApplySampler(GlSampler& applied, const platform::Texture& texture, int unit = -1);
   void SubmitSprites(std::span<const SpriteVertex> vertices);
   // Draws a quad over the whole of the viewport with the bound program.
   void DrawFullscreenQuad();

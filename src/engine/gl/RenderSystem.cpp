@@ -208,7 +208,12 @@ void RenderSystem::DepthOfField(Camera& camera, const Frame& frame, const GlTarg
   const int width = viewport.width;
   const int height = viewport.height;
   GlOffscreen& sharp = _device.Offscreen(0, width, height, true);
-  GlOffscreen& blurred = _device.Offscreen(1, (width + 1) / 2, (height + 1) / 2, false);
+  // The blur runs at a quarter of the size: the widest circle spans some 14 pixels there at full size,
+  // so the coarser image costs a sixteenth of the samples and shows no steps.
+  const int quarterWidth = (width + 3) / 4;
+  const int quarterHeight = (height + 3) / 4;
+  GlOffscreen& reduced = _device.Offscreen(1, quarterWidth, quarterHeight, false);
+  GlOffscreen& blurred = _device.Offscreen(2, quarterWidth, quarterHeight, false);
 
   // A camera that does not clear its colour draws over what its viewport already shows.
   if (camera.GetClearFlags() != Camera::ClearFlags::SolidColor) _device.CopyColour(target, viewport, sharp.Target());
@@ -225,15 +230,24 @@ void RenderSystem::DepthOfField(Camera& camera, const Frame& frame, const GlTarg
                          4};
 
   _device.SetPipeline(kFlat);
-  _device.BeginPass(blurred.Target(), {0, 0, blurred.width, blurred.height}, false);
-  // The radius in the sharp image's texture coordinates, per axis.
-  const GlPassValue blurValues[] = {
-      lens, {"u_Radius", {radius / static_cast<float>(width), radius / static_cast<float>(height)}, 2}};
+  _device.BeginPass(reduced.Target(), {0, 0, reduced.width, reduced.height}, false);
+  const GlPassValue reduceValues[] = {
+      lens, {"u_Texel", {1.0f / static_cast<float>(width), 1.0f / static_cast<float>(height)}, 2}};
   const GlPassTexture sharpTextures[] = {{"u_Color", sharp.colour}, {"u_Depth", sharp.depth}};
-  _device.DrawPass(_device.Program("Engine/DofBlur"), sharpTextures, blurValues);
+  _device.DrawPass(_device.Program("Engine/DofDownsample"), sharpTextures, reduceValues);
+
+  _device.BeginPass(blurred.Target(), {0, 0, blurred.width, blurred.height}, false);
+  // The radius in texture coordinates, per axis (the same at any size).
+  const GlPassValue blurValues[] = {
+      {"u_Radius", {radius / static_cast<float>(width), radius / static_cast<float>(height)}, 2}};
+  const GlPassTexture reducedTextures[] = {{"u_Color", reduced.colour}};
+  _device.DrawPass(_device.Program("Engine/DofBlur"), reducedTextures, blurValues);
 
   _device.BeginPass(target, viewport, true);
-  const GlPassValue compositeValues[] = {lens, {"u_RadiusPixels", {radius}, 1}};
+  const GlPassValue compositeValues[] = {
+      lens,
+      {"u_RadiusPixels", {radius}, 1},
+      {"u_Origin", {static_cast<float>(viewport.x), static_cast<float>(viewport.y)}, 2}};
   const GlPassTexture compositeTextures[] = {
       {"u_Color", sharp.colour}, {"u_Depth", sharp.depth}, {"u_Blur", blurred.colour}};
   _device.DrawPass(_device.Program("Engine/DofComposite"), compositeTextures, compositeValues);

@@ -6,10 +6,11 @@
 // images and text in one pre-order walk so later elements lie on top.
 //
 // Depth of field: the camera draws into an offscreen colour + depth pair;
-// a half-size pass gathers a disc blur whose radius follows each pixel's
-// circle of confusion, coc = clamp(aperture * |d - focus| / d, 0, 1) from the
-// linearised depth d; the composite mixes sharp and blurred by coc into the
-// camera's viewport.
+// a quarter-size pass takes the mean colour and circle of confusion,
+// coc = clamp(aperture * |d - focus| / d, 0, 1) from the linearised depth d,
+// of each 4 x 4 block; a second gathers a disc blur whose radius follows the
+// coc; the composite mixes sharp and blurred by each pixel's own coc into
+// the camera's viewport.
 //
 // Every GL call goes through the device; the drawables come from the lists
 // their components keep (engine/render/Drawables.h, the particle registry).
