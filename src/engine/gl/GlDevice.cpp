@@ -63,14 +63,14 @@ std::string Located(const std::string& path, const std::string& log) {
   return out;
 }
 
-GLuint CompileStage(GLenum stage, const std::string& path, const std::string& source) {
+GLuint CompileStage(GLenum stage, const std::string& path, const std::string& source, const std::string& defines) {
 #ifdef __EMSCRIPTEN__
   constexpr const char* kVersion = "#version 300 es\n";  // WebGL2
 #else
   constexpr const char* kVersion = "#version 330 core\n";
 #endif
   const std::string header = std::string(kVersion) + "#define " +
-                             (stage == GL_VERTEX_SHADER ? "VERTEX" : "FRAGMENT") + " 1\n#line 1\n";
+                             (stage == GL_VERTEX_SHADER ? "VERTEX" : "FRAGMENT") + " 1\n" + defines + "#line 1\n";
   const std::string text = header + source;
   const char* pointer = text.c_str();
   GLuint shader = glCreateShader(stage);
@@ -236,7 +236,10 @@ GlDevice::~GlDevice() {
   if (!gCurrent) SetTextureApplyHook(nullptr);
   // This device changed the context's state under the one current again.
   if (gCurrent) gCurrent->_state->Forget();
-  for (auto& [key, program] : _programs) glDeleteProgram(program->id);
+  for (auto& [key, program] : _programs) {
+    for (const std::unique_ptr<GlProgram>& variant : program->built) glDeleteProgram(variant->id);
+    glDeleteProgram(program->id);
+  }
   for (auto& [key, mesh] : _meshes) {
     glDeleteVertexArrays(1, &mesh.vao);
     glDeleteBuffers(1, &mesh.buffer);
@@ -261,11 +264,33 @@ GlDevice* GlDevice::Current() { return gCurrent; }
 
 // >>programs
 
-std::unique_ptr<GlProgram> GlDevice::Build(const std::string& path, BlendMode blend) {
+std::unique_ptr<GlProgram> GlDevice::Build(const std::string& path, BlendMode blend, uint32_t variant,
+                                           const GlProgram* base) {
   const std::string source = ReadText(path);
   auto program = std::make_unique<GlProgram>();
   program->path = path;
   program->blend = blend;
+  program->variant = variant;
+  if (base) {
+    program->variants = base->variants;
+  } else {
+    static const std::regex variantLine(R"(^//\s*Variant:\s*([A-Za-z_][A-Za-z0-9_]*)\s+([A-Za-z_][A-Za-z0-9_]*)\s*$)");
+    std::istringstream lines(source);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line) && line.starts_with("//")) {
+      ++number;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      std::smatch match;
+      if (!std::regex_match(line, match, variantLine)) continue;
+      if (program->variants.size() == 32) throw GlError(path + ":" + std::to_string(number) + ": more than 32 variants");
+      program->variants.push_back({match[1].str(), match[2].str()});
+    }
+  }
+  std::string defines;
+  for (size_t i = 0; i < program->variants.size(); ++i) {
+    if (variant & (1u << i)) defines += "#define " + program->variants[i].define + " 1\n";
+  }
   static const std::regex blendLine(R"(^//\s*Blend:\s*(Opaque|AlphaBlend|Additive)\s*(\r?\n|$))");
   std::smatch match;
   if (std::regex_search(source, match, blendLine)) {
@@ -273,10 +298,10 @@ std::unique_ptr<GlProgram> GlDevice::Build(const std::string& path, BlendMode bl
     program->blendFromFile = true;
   }
 
-  GLuint vertex = CompileStage(GL_VERTEX_SHADER, path, source);
+  GLuint vertex = CompileStage(GL_VERTEX_SHADER, path, source, defines);
   GLuint fragment = 0;
   try {
-    fragment = CompileStage(GL_FRAGMENT_SHADER, path, source);
+    fragment = CompileStage(GL_FRAGMENT_SHADER, path, source, defines);
   } catch (...) {
     glDeleteShader(vertex);
     throw;
@@ -365,10 +390,51 @@ GlProgram& GlDevice::Program(std::string_view name) {
   return *_programs.emplace(key, std::move(program)).first->second;
 }
 
+GlProgram& GlDevice::ProgramFor(const platform::Material& material) {
+  GlProgram& base = ProgramFor(material.Shader());
+  if (base.variants.empty()) return base;
+  uint32_t variant = 0;
+  for (size_t i = 0; i < base.variants.size(); ++i) {
+    if (VariantOn(material, base.variants[i].property)) variant |= 1u << i;
+  }
+  return VariantOf(base, variant);
+}
+
+GlProgram& GlDevice::VariantOf(GlProgram& base, uint32_t variant) {
+  if (variant == 0) return base;
+  for (const std::unique_ptr<GlProgram>& built : base.built) {
+    if (built->variant == variant) return *built;
+  }
+  // The file's own blend line, if any, gives the variant the same blending as the base.
+  base.built.push_back(Build(base.path, base.blend, variant, &base));
+  return *base.built.back();
+}
+
+bool GlDevice::VariantOn(const platform::Material& material, std::string_view property) {
+  const platform::ShaderProperty* declared = material.Shader().FindProperty(property);
+  if (!declared) return material.GetFloat(property) != 0.0f;
+  switch (declared->kind) {
+    case platform::ShaderProperty::Kind::Texture:
+      return material.GetTexture(property) != nullptr;
+    case platform::ShaderProperty::Kind::Color:
+    case platform::ShaderProperty::Kind::Vector: {
+      const platform::Vector4 value = material.GetVector(property);
+      return value.x != 0.0f || value.y != 0.0f || value.z != 0.0f;
+    }
+    case platform::ShaderProperty::Kind::Float:
+      break;
+  }
+  return material.GetFloat(property) != 0.0f;
+}
+
 void GlDevice::BuildAll() {
   for (const char* name : {"Custom/Rainbow", "Custom/AlphaMaskShader", "Particles/Alpha Blended", "Duoscope/Lit",
                            "Duoscope/Unlit", "Duoscope/Particle"}) {
-    if (const Shader* shader = Shader::Find(name)) ProgramFor(*shader);
+    if (const Shader* shader = Shader::Find(name)) {
+      // With every variant on as well, so each block of the file is compiled once.
+      GlProgram& base = ProgramFor(*shader);
+      if (!base.variants.empty()) VariantOf(base, static_cast<uint32_t>((uint64_t{1} << base.variants.size()) - 1));
+    }
   }
   for (const char* name : {"Engine/Blit", "Engine/UI", "Engine/Text", "Engine/DofDownsample", "Engine/DofBlur",
                            "Engine/DofComposite"}) {
@@ -881,7 +947,7 @@ void GlDevice::DrawMesh(const platform::Mesh& mesh, const platform::Material& ma
   if (subMesh < 0 || subMesh >= mesh.SubMeshCount()) return;
   const platform::Mesh::SubMesh run = mesh.SubMeshAt(subMesh);
   if (run.indexCount == 0) return;
-  GlProgram& program = ProgramFor(material.Shader());
+  GlProgram& program = ProgramFor(material);
   ApplyBlend(material.GetFloat("_Transparent") > 0.5f ? BlendMode::AlphaBlend : program.blend);
   const bool doubleSided = material.GetFloat("_DoubleSided") > 0.5f;
   _state->Cull(_pipeline.cullBackFaces && !doubleSided);
@@ -986,7 +1052,7 @@ void GlDevice::Blit(const platform::Texture* source, platform::RenderTexture* de
 void GlDevice::MaterialPass(const platform::Texture* source, platform::RenderTexture* dest,
                             platform::Material& material) {
   if (source) material.SetMainTexture(const_cast<platform::Texture*>(source));
-  GlProgram& program = ProgramFor(material.Shader());
+  GlProgram& program = ProgramFor(material);
   const GlTarget target = TargetOf(dest);
   FullTargetPass(*_state, target);
   ApplyBlend(program.blend);

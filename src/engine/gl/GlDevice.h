@@ -14,6 +14,9 @@
 // or FRAGMENT, after a #version line (GLSL 3.30 core; the files keep to what
 // GLSL ES 3.00 also accepts). A first line "// Blend: Opaque" (or AlphaBlend,
 // Additive) overrides the registry's blending for the device.
+// Lines "// Variant: DEFINE _Property" in the file's first comment block
+// name parts a material can leave out: each draw uses the program built with
+// DEFINE set for each such property that is on in its material.
 // Two material floats are render state for any shader: "_Transparent" 1
 // blends the draw as AlphaBlend, "_DoubleSided" 1 draws back faces too.
 // Programs read material values from uniforms named as the properties
@@ -85,11 +88,24 @@ struct GlProgram {
     bool known = false;
   };
 
+  /// A "// Variant: DEFINE _Property" line of the file: DEFINE is set in the
+  /// variant a material draws with while that property is on (a float not 0,
+  /// a colour or vector with some x, y, z not 0, a texture given).
+  struct Variant {
+    std::string define;
+    std::string property;
+  };
+
   uint32_t id = 0;
   std::string path;
   platform::Shader::BlendMode blend = platform::Shader::BlendMode::Opaque;
   bool blendFromFile = false;
   std::vector<Uniform> uniforms;
+  std::vector<Variant> variants;
+  /// The variants' bits (bit i: variants[i] on); 0 for the file as it is.
+  uint32_t variant = 0;
+  /// In the program of variant 0: the other variants built so far.
+  std::vector<std::unique_ptr<GlProgram>> built;
 
   /// The location of a uniform, -1 when the program has none of that name.
   int Location(std::string_view name) const;
@@ -161,6 +177,8 @@ class GlDevice {
   /// The program of a registry shader, built on first use. Throws GlError
   /// naming the file (and line, for compile errors) when it does not build.
   GlProgram& ProgramFor(const platform::Shader& shader);
+  /// The program of the variant of its shader that a material's values pick.
+  GlProgram& ProgramFor(const platform::Material& material);
   /// An engine program by file name ("Engine/Blit"), built on first use.
   GlProgram& Program(std::string_view name);
   /// Builds every registered shader's program; throws on the first failure.
@@ -260,7 +278,10 @@ class GlDevice {
   GpuMesh& MeshOf(const platform::Mesh& mesh);
   GpuTarget& TargetEntry(platform::RenderTexture& texture);
   void FreeTarget(GpuTarget& target);
-  std::unique_ptr<GlProgram> Build(const std::string& path, platform::Shader::BlendMode blend);
+  std::unique_ptr<GlProgram> Build(const std::string& path, platform::Shader::BlendMode blend, uint32_t variant = 0,
+                                   const GlProgram* base = nullptr);
+  GlProgram& VariantOf(GlProgram& base, uint32_t variant);
+  static bool VariantOn(const platform::Material& material, std::string_view property);
   void ApplySampler(GlSampler& applied, const platform::Texture& texture, int unit = -1);
   void SubmitSprites(std::span<const SpriteVertex> vertices);
   // Draws a quad over the whole of the viewport with the bound program.
