@@ -785,7 +785,9 @@ void GlDevice::ApplyBlend(BlendMode blend) {
 void GlDevice::BeginPass(const GlTarget& target, const GlRect& rect, bool scissor) {
   _state->Framebuffer(target.framebuffer);
   _state->Viewport(rect.x, rect.y, rect.width, rect.height);
-  if (scissor) {
+  // A scissor round the whole target cuts nothing, and would make its clears slow draws.
+  const bool whole = rect.x == 0 && rect.y == 0 && rect.width == target.width && rect.height == target.height;
+  if (scissor && !whole) {
     _state->Scissor(rect.x, rect.y, rect.width, rect.height);
   } else {
     _state->Scissor(0, 0, 0, 0);

@@ -53,26 +53,66 @@ void RenderSystem::DrawFrame() {
   CollectScene(_frame);
 
   const GlTarget screen = _device.TargetOf(nullptr);
-  _device.BeginPass(screen, {0, 0, screen.width, screen.height}, false);
-  // Screen pixels no camera covers show black, as on a device.
-  const platform::Color black = platform::Color::Black();
-  _device.Clear(&black, true);
-
   Camera::AllCamerasByDepth(_cameras);
+  _device.BeginPass(screen, {0, 0, screen.width, screen.height}, false);
+  // Screen pixels no camera covers show black, as on a device. When the
+  // cameras tile the screen and clear to one colour, one clear of the whole
+  // does all of theirs: a clear of a scissored part costs a full draw.
+  platform::Color background = platform::Color::Black();
+  _screenCleared = CamerasTileTheScreen(screen, background);
+  _device.Clear(&background, true);
+  _screenFramebuffer = screen.framebuffer;
+
   for (Camera* camera : _cameras) DrawCamera(*camera, _frame);
   DrawInterface();
   _device.EndFrame();
 }
 
-void RenderSystem::DrawCamera(Camera& camera, const Frame& frame) {
-  const GlTarget target = _device.TargetOf(camera.TargetTexture().Get());
+RenderSystem::Viewport RenderSystem::ViewportOf(const Camera& camera, const GlTarget& target) {
   const platform::Rect pixels = camera.PixelRect();
   const int x0 = std::clamp(static_cast<int>(std::lround(pixels.x)), 0, target.width);
   const int y0 = std::clamp(static_cast<int>(std::lround(pixels.y)), 0, target.height);
   const int x1 = std::clamp(static_cast<int>(std::lround(pixels.x + pixels.width)), 0, target.width);
   const int y1 = std::clamp(static_cast<int>(std::lround(pixels.y + pixels.height)), 0, target.height);
-  if (x1 <= x0 || y1 <= y0) return;
-  const Viewport viewport{x0, y0, x1 - x0, y1 - y0};
+  if (x1 <= x0 || y1 <= y0) return {};
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool RenderSystem::CamerasTileTheScreen(const GlTarget& screen, platform::Color& background) const {
+  long covered = 0;
+  bool first = true;
+  platform::Color shared;
+  for (size_t i = 0; i < _cameras.size(); ++i) {
+    const Camera& camera = *_cameras[i];
+    if (camera.TargetTexture().Get()) continue;
+    const Viewport a = ViewportOf(camera, screen);
+    if (a.width == 0) continue;
+    if (camera.GetClearFlags() != Camera::ClearFlags::SolidColor) return false;
+    const platform::Color colour = camera.BackgroundColor();
+    if (!first && !(colour.r == shared.r && colour.g == shared.g && colour.b == shared.b && colour.a == shared.a)) {
+      return false;
+    }
+    first = false;
+    shared = colour;
+    // No camera may draw where a later one clears.
+    for (size_t j = 0; j < i; ++j) {
+      if (_cameras[j]->TargetTexture().Get()) continue;
+      const Viewport b = ViewportOf(*_cameras[j], screen);
+      if (b.width > 0 && a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height) {
+        return false;
+      }
+    }
+    covered += static_cast<long>(a.width) * a.height;
+  }
+  if (first || covered != static_cast<long>(screen.width) * screen.height) return false;
+  background = shared;
+  return true;
+}
+
+void RenderSystem::DrawCamera(Camera& camera, const Frame& frame) {
+  const GlTarget target = _device.TargetOf(camera.TargetTexture().Get());
+  const Viewport viewport = ViewportOf(camera, target);
+  if (viewport.width == 0) return;
   if (camera.DepthOfFieldEnabled()) {
     DepthOfField(camera, frame, target, viewport);
   } else {
@@ -83,7 +123,7 @@ void RenderSystem::DrawCamera(Camera& camera, const Frame& frame) {
 void RenderSystem::DrawScene(Camera& camera, const Frame& frame, const GlTarget& target, const Viewport& viewport,
                              bool clear) {
   _device.BeginPass(target, viewport, true);
-  if (clear) {
+  if (clear && !(_screenCleared && target.framebuffer == _screenFramebuffer)) {
     const Camera::ClearFlags flags = camera.GetClearFlags();
     const platform::Color background = camera.BackgroundColor();
     _device.Clear(flags == Camera::ClearFlags::SolidColor ? &background : nullptr,

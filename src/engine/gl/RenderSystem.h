@@ -75,6 +75,10 @@ class RenderSystem final : public WorldSystem {
   };
 
   void CollectScene(Frame& frame);
+  // The camera's pixel rectangle on its target; empty (zero-sized) when none of it is on the target.
+  static Viewport ViewportOf(const platform::Camera& camera, const GlTarget& target);
+  // Whether the screen cameras clear to one colour (given back) in disjoint parts that fill the screen.
+  bool CamerasTileTheScreen(const GlTarget& screen, platform::Color& background) const;
   void DrawCamera(platform::Camera& camera, const Frame& frame);
   void DrawScene(platform::Camera& camera, const Frame& frame, const GlTarget& target, const Viewport& viewport,
                  bool clear);
@@ -93,6 +97,9 @@ class RenderSystem final : public WorldSystem {
   std::vector<Item> _items;
   std::vector<Sprite> _sprites;
   std::vector<platform::Canvas*> _canvases;
+  // This frame's screen clear did the clears of the screen's cameras.
+  bool _screenCleared = false;
+  uint32_t _screenFramebuffer = 0;
   TextLayout _textLayout;
   std::vector<SpriteVertex> _textVertices;
 };
