@@ -1,9 +1,10 @@
 // A split-screen play scene drawn headless at 1080 x 2340 (llvmpipe where
 // there is no GPU): two cameras on the upper and lower halves with their
 // culling masks, a lit model of 60 pieces on "Default", "Cam1" and "Cam2",
-// a ground plane, 300 confetti particles and the separator bar. Reports
-// milliseconds per frame with depth of field off and on (both cameras), and
-// the heap allocations of a drawn frame (the goal is none).
+// a ground plane, 300 confetti particles and the separator bar with a
+// counter's text. Reports milliseconds per frame with depth of field off and
+// on (both cameras), and the heap allocations of a drawn frame (the goal is
+// none).
 // Exits with a message when no headless context can be made.
 
 #include <benchmark/benchmark.h>
@@ -90,6 +91,12 @@ struct Scene {
     rect.anchorMax = {1, 0.5f};
     rect.sizeDelta = {0, 12};
     bar.AddComponent<platform::Image>().color = Color::Black();
+    platform::SceneObject& counter = platform::SceneObject::Create("Counter", &bar.GetTransform());
+    platform::RectTransform& counterRect = counter.AddComponent<platform::RectTransform>();
+    counterRect.sizeDelta = {300, 90};
+    platform::Text& label = counter.AddComponent<platform::Text>();
+    label.text = "3 / 7";
+    label.fontSize = 60;
     world.StepFrames(180);  // the confetti reaches its steady count
   }
 };

@@ -269,19 +269,24 @@ void RenderSystem::DepthOfField(Camera& camera, const Frame& frame, const GlTarg
                           strength},
                          4};
 
+  if (!_dofBlur) {
+    _dofDownsample = &_device.Program("Engine/DofDownsample");
+    _dofBlur = &_device.Program("Engine/DofBlur");
+    _dofComposite = &_device.Program("Engine/DofComposite");
+  }
   _device.SetPipeline(kFlat);
   _device.BeginPass(reduced.Target(), {0, 0, reduced.width, reduced.height}, false);
   const GlPassValue reduceValues[] = {
       lens, {"u_Texel", {1.0f / static_cast<float>(width), 1.0f / static_cast<float>(height)}, 2}};
   const GlPassTexture sharpTextures[] = {{"u_Color", sharp.colour}, {"u_Depth", sharp.depth}};
-  _device.DrawPass(_device.Program("Engine/DofDownsample"), sharpTextures, reduceValues);
+  _device.DrawPass(*_dofDownsample, sharpTextures, reduceValues);
 
   _device.BeginPass(blurred.Target(), {0, 0, blurred.width, blurred.height}, false);
   // The radius in texture coordinates, per axis (the same at any size).
   const GlPassValue blurValues[] = {
       {"u_Radius", {radius / static_cast<float>(width), radius / static_cast<float>(height)}, 2}};
   const GlPassTexture reducedTextures[] = {{"u_Color", reduced.colour}};
-  _device.DrawPass(_device.Program("Engine/DofBlur"), reducedTextures, blurValues);
+  _device.DrawPass(*_dofBlur, reducedTextures, blurValues);
 
   _device.BeginPass(target, viewport, true);
   const GlPassValue compositeValues[] = {
@@ -290,7 +295,7 @@ void RenderSystem::DepthOfField(Camera& camera, const Frame& frame, const GlTarg
       {"u_Origin", {static_cast<float>(viewport.x), static_cast<float>(viewport.y)}, 2}};
   const GlPassTexture compositeTextures[] = {
       {"u_Color", sharp.colour}, {"u_Depth", sharp.depth}, {"u_Blur", blurred.colour}};
-  _device.DrawPass(_device.Program("Engine/DofComposite"), compositeTextures, compositeValues);
+  _device.DrawPass(*_dofComposite, compositeTextures, compositeValues);
 }
 
 void RenderSystem::DrawInterface() {

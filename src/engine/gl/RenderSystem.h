@@ -97,6 +97,10 @@ class RenderSystem final : public WorldSystem {
   std::vector<Item> _items;
   std::vector<Sprite> _sprites;
   std::vector<platform::Canvas*> _canvases;
+  // Looked up once: a name past the short-string size would cost an allocation a frame.
+  GlProgram* _dofDownsample = nullptr;
+  GlProgram* _dofBlur = nullptr;
+  GlProgram* _dofComposite = nullptr;
   // This frame's screen clear did the clears of the screen's cameras.
   bool _screenCleared = false;
   uint32_t _screenFramebuffer = 0;
