@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -428,17 +429,29 @@ bool GlDevice::VariantOn(const platform::Material& material, std::string_view pr
 }
 
 void GlDevice::BuildAll() {
-  for (const char* name : {"Custom/Rainbow", "Custom/AlphaMaskShader", "Particles/Alpha Blended", "Duoscope/Lit",
-                           "Duoscope/Unlit", "Duoscope/Particle"}) {
-    if (const Shader* shader = Shader::Find(name)) {
-      // With every variant on as well, so each block of the file is compiled once.
-      GlProgram& base = ProgramFor(*shader);
-      if (!base.variants.empty()) VariantOf(base, static_cast<uint32_t>((uint64_t{1} << base.variants.size()) - 1));
-    }
+  // What the folder holds is what content draws with: a file that a registry
+  // shader names builds as that shader, any other as an engine program.
+  namespace fs = std::filesystem;
+  std::error_code error;
+  std::vector<std::string> names;
+  for (fs::recursive_directory_iterator it(_shaderDirectory, error), end; !error && it != end; it.increment(error)) {
+    if (!it->is_regular_file() || it->path().extension() != ".glsl") continue;
+    names.push_back(fs::relative(it->path(), _shaderDirectory).replace_extension().generic_string());
   }
-  for (const char* name : {"Engine/Blit", "Engine/UI", "Engine/Text", "Engine/DofDownsample", "Engine/DofBlur",
-                           "Engine/DofComposite"}) {
-    Program(name);
+  if (error) throw GlError("shader folder " + _shaderDirectory + " cannot be read: " + error.message());
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    std::string registryName = name;
+    std::replace(registryName.begin(), registryName.end(), '_', ' ');
+    const Shader* shader = Shader::Find(registryName);
+    if (!shader) shader = Shader::Find(name);
+    if (!shader) {
+      Program(name);
+      continue;
+    }
+    // With every variant on as well, so each block of the file is compiled once.
+    GlProgram& base = ProgramFor(*shader);
+    if (!base.variants.empty()) VariantOf(base, static_cast<uint32_t>((uint64_t{1} << base.variants.size()) - 1));
   }
 }
 

@@ -181,7 +181,8 @@ class GlDevice {
   GlProgram& ProgramFor(const platform::Material& material);
   /// An engine program by file name ("Engine/Blit"), built on first use.
   GlProgram& Program(std::string_view name);
-  /// Builds every registered shader's program; throws on the first failure.
+  /// Builds the program of every file in the shader folder (a registry
+  /// shader's with all its variants on too); throws on the first failure.
   void BuildAll();
 
   /// The framebuffer of a render texture (its storage created when needed),
