@@ -854,6 +854,16 @@ void GlDevice::EndFrame() {
   _state->Framebuffer(TargetOf(nullptr).framebuffer);
 }
 
+void GlDevice::ForgetState() {
+  _state->Forget();
+  _constantsUnset = ~0u;
+  // What the device sets once, set again.
+  glDepthFunc(GL_LEQUAL);
+  glCullFace(GL_BACK);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+}
+
 void GlDevice::UseProgram(GlProgram& program, const platform::Material* material, const platform::Texture* mainTexture,
                           const platform::Matrix4x4& objectToWorld, const DrawState& state) {
   UseProgram(program, material, mainTexture, 0, objectToWorld, state);

@@ -208,6 +208,9 @@ class GlDevice {
   void DrawPass(GlProgram& program, std::span<const GlPassTexture> textures, std::span<const GlPassValue> values);
   /// Leaves the screen bound with depth writes on and no scissor, as a frame ends.
   void EndFrame();
+  /// Forgets the GL state the device set, for code that made GL calls of its
+  /// own: the next pass and draw set everything again.
+  void ForgetState();
 
   /// Draws one sub-mesh of a mesh with a material's program, blending and values.
   void DrawMesh(const platform::Mesh& mesh, const platform::Material& material,
