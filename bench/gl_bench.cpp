@@ -1,8 +1,10 @@
 // A split-screen play scene drawn headless at 1080 x 2340 (llvmpipe where
 // there is no GPU): two cameras on the upper and lower halves with their
 // culling masks, a lit model of 60 pieces on "Default", "Cam1" and "Cam2",
-// a ground plane, 300 confetti particles and the separator bar. Reports
-// milliseconds per frame with depth of field off and on (both cameras).
+// a ground plane, 300 confetti particles and the separator bar with a
+// counter's text. Reports milliseconds per frame with depth of field off and
+// on (both cameras), and the heap allocations of a drawn frame (the goal is
+// none).
 // Exits with a message when no headless context can be made.
 
 #include <benchmark/benchmark.h>
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "AllocationCounter.h"
 #include "engine/core/World.h"
 #include "engine/gl/EglHeadlessContext.h"
 #include "engine/gl/GlDevice.h"
@@ -88,6 +91,12 @@ struct Scene {
     rect.anchorMax = {1, 0.5f};
     rect.sizeDelta = {0, 12};
     bar.AddComponent<platform::Image>().color = Color::Black();
+    platform::SceneObject& counter = platform::SceneObject::Create("Counter", &bar.GetTransform());
+    platform::RectTransform& counterRect = counter.AddComponent<platform::RectTransform>();
+    counterRect.sizeDelta = {300, 90};
+    platform::Text& label = counter.AddComponent<platform::Text>();
+    label.text = "3 / 7";
+    label.fontSize = 60;
     world.StepFrames(180);  // the confetti reaches its steady count
   }
 };
@@ -122,6 +131,25 @@ void BM_SplitScreenFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SplitScreenFrame)->ArgName("depth_of_field")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The renderer's own part of a frame, drawn again over a steady scene: heap allocations per frame.
+void BM_DrawnFrameAllocations(benchmark::State& state) {
+  Scene* scene = TheScene();
+  if (!scene) {
+    state.SkipWithError("no headless GL context");
+    return;
+  }
+  for (platform::Camera* camera : scene->cameras) camera->SetDepthOfFieldEnabled(state.range(0) != 0);
+  scene->renderer->DrawFrame();  // offscreen targets sized for the setting
+  long frames = 0;
+  const long before = bench::AllocationCount();
+  for (auto _ : state) {
+    scene->renderer->DrawFrame();
+    ++frames;
+  }
+  state.counters["allocs_per_frame"] = static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(frames);
+}
+BENCHMARK(BM_DrawnFrameAllocations)->ArgName("depth_of_field")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

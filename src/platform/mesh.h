@@ -57,6 +57,11 @@ class Mesh final : public Asset {
   /// The runs, in order; with none set, one run of every triangle.
   std::vector<SubMesh> SubMeshes() const;
   int SubMeshCount() const { return _subMeshes.empty() ? 1 : static_cast<int>(_subMeshes.size()); }
+  /// One run, 0 to SubMeshCount() - 1, without copying the list.
+  SubMesh SubMeshAt(int index) const {
+    return _subMeshes.empty() ? SubMesh{0, static_cast<int32_t>(_triangles.size())}
+                              : _subMeshes[static_cast<size_t>(index)];
+  }
   /// Throws std::invalid_argument unless each run is whole triangles inside
   /// the list; the mesh is then unchanged. Setting the triangles again drops them.
   void SetSubMeshes(std::vector<SubMesh> subMeshes);

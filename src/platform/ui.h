@@ -78,6 +78,12 @@ class Canvas final : public Component {
 
   /// The live, active and enabled canvases without a canvas above them, in creation order.
   static std::vector<Canvas*> RootCanvases();
+  /// The same into `roots` (cleared first), which keeps its storage from frame to frame.
+  static void RootCanvases(std::vector<Canvas*>& roots);
+
+ protected:
+  void OnCreate() override;
+  void OnDestroy() override;
 
  private:
   /// This canvas's own scale, whether or not another canvas lies above it.

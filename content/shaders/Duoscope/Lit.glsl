@@ -3,6 +3,14 @@
 // highlight, plus emission. glTF materials also use the main texture's
 // matrix and set, a normal map (_BumpScale 0: none), an alpha cutoff and
 // _AlphaMode 1 (opaque: alpha 1); their defaults draw as the shader always did.
+// The variants leave out what a material's values make a no-op (a software
+// rasteriser runs both sides of a branch, and a discard anywhere turns its
+// early depth test off):
+// Variant: MAIN_TEXTURE _MainTex
+// Variant: VERTEX_COLORS _VertexColors
+// Variant: CUTOFF _Cutoff
+// Variant: BUMP _BumpScale
+// Variant: EMISSION _EmissionColor
 precision highp float;
 
 #ifdef VERTEX
@@ -66,17 +74,27 @@ in vec2 v_Uv1;
 in vec4 v_Color;
 out vec4 o_Color;
 void main() {
+#ifdef MAIN_TEXTURE
   vec4 albedo = _Color * texture(_MainTex, v_Uv);
+#else
+  vec4 albedo = _Color;  // the white default texture multiplies by 1
+#endif
+#ifdef VERTEX_COLORS
   // Only where asked: a constant colour comes out of perspective interpolation a hair off 1.
   if (_VertexColors > 0.5) albedo *= v_Color;
+#endif
+#ifdef CUTOFF
   if (albedo.a < _Cutoff) discard;
+#endif
   vec3 n = normalize(v_Normal);
+#ifdef BUMP
   if (_BumpScale != 0.0) {
     vec3 t = normalize(v_Tangent.xyz - n * dot(n, v_Tangent.xyz));
     vec3 b = cross(n, t) * (v_Tangent.w < 0.0 ? -1.0 : 1.0);
     vec3 m = texture(_BumpMap, _BumpMapUv > 0.5 ? v_Uv1 : v_Uv0).xyz * 2.0 - 1.0;
     n = normalize(t * (m.x * _BumpScale) + b * (m.y * _BumpScale) + n * m.z);
   }
+#endif
   // A face seen from behind (drawn double-sided) is lit as its back.
   if (!gl_FrontFacing) n = -n;
   vec3 l = -u_LightDir;
@@ -84,7 +102,9 @@ void main() {
   vec3 h = normalize(l + normalize(u_CameraPos - v_World));
   float highlight = diffuse > 0.0 ? pow(max(dot(n, h), 0.0), mix(4.0, 96.0, _Glossiness)) * _Glossiness * 0.4 : 0.0;
   vec3 lit = albedo.rgb * (u_Ambient.rgb + u_LightColor.rgb * diffuse) + u_LightColor.rgb * highlight;
+#ifdef EMISSION
   lit += _EmissionColor.rgb * texture(_EmissionMap, _EmissionMapUv > 0.5 ? v_Uv1 : v_Uv0).rgb;
+#endif
   o_Color = vec4(lit, _AlphaMode > 0.5 ? 1.0 : albedo.a);
 }
 #endif

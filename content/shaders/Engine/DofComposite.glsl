@@ -18,6 +18,7 @@ uniform sampler2D u_Depth;
 uniform sampler2D u_Blur;
 uniform vec4 u_Lens;  // near, far, focus distance, aperture
 uniform float u_RadiusPixels;
+uniform vec2 u_Origin;  // the viewport's lower left corner on its target, in pixels
 in vec2 v_Uv;
 out vec4 o_Color;
 
@@ -28,9 +29,11 @@ float Coc(float depth) {
 }
 
 void main() {
-  vec4 sharp = texture(u_Color, v_Uv);
+  // Pixel for pixel: fetches without filtering cost the least at full size.
+  ivec2 pixel = ivec2(gl_FragCoord.xy - u_Origin);
+  vec4 sharp = texelFetch(u_Color, pixel, 0);
   vec3 blurred = texture(u_Blur, v_Uv).rgb;
-  float pixels = Coc(texture(u_Depth, v_Uv).r) * u_RadiusPixels;
+  float pixels = Coc(texelFetch(u_Depth, pixel, 0).r) * u_RadiusPixels;
   float t = clamp((pixels - 0.5) / 1.5, 0.0, 1.0);
   o_Color = vec4(mix(sharp.rgb, blurred, t), sharp.a);
 }

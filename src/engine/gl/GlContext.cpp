@@ -5,6 +5,8 @@
 
 namespace engine {
 
+int CurrentGlVersion() { return GlVersion(); }
+
 platform::RgbaImage GlContext::ReadScreen() {
   platform::RgbaImage image;
   image.width = platform::Screen::Width();

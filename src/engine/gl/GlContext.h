@@ -19,6 +19,10 @@ class GlError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+/// The current context's GL version times ten (33 for 3.3), for code
+/// outside this folder, which includes no GL header.
+int CurrentGlVersion();
+
 class GlContext {
  public:
   virtual ~GlContext() = default;

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 
 #include "engine/gl/ContentDirectory.h"
 #include "engine/gl/GlApi.h"
+#include "engine/gl/GlState.h"
 #include "engine/render/TextureHooks.h"
 #include "platform/screen.h"
 
@@ -62,14 +64,14 @@ std::string Located(const std::string& path, const std::string& log) {
   return out;
 }
 
-GLuint CompileStage(GLenum stage, const std::string& path, const std::string& source) {
+GLuint CompileStage(GLenum stage, const std::string& path, const std::string& source, const std::string& defines) {
 #ifdef __EMSCRIPTEN__
   constexpr const char* kVersion = "#version 300 es\n";  // WebGL2
 #else
   constexpr const char* kVersion = "#version 330 core\n";
 #endif
   const std::string header = std::string(kVersion) + "#define " +
-                             (stage == GL_VERTEX_SHADER ? "VERTEX" : "FRAGMENT") + " 1\n#line 1\n";
+                             (stage == GL_VERTEX_SHADER ? "VERTEX" : "FRAGMENT") + " 1\n" + defines + "#line 1\n";
   const std::string text = header + source;
   const char* pointer = text.c_str();
   GLuint shader = glCreateShader(stage);
@@ -161,7 +163,15 @@ int GlProgram::Location(std::string_view name) const {
   return glGetUniformLocation(id, std::string(name).c_str());
 }
 
-GlDevice::GlDevice(GlContext& context, GlDeviceSettings settings) : _context(context) {
+GlProgram::Uniform* GlProgram::Find(std::string_view name) {
+  for (Uniform& uniform : uniforms) {
+    if (uniform.property == name) return &uniform;
+  }
+  return nullptr;
+}
+
+GlDevice::GlDevice(GlContext& context, GlDeviceSettings settings)
+    : _context(context), _state(std::make_unique<GlState>()) {
   if (GlVersion() < 33) throw GlError("the OpenGL context is older than 3.3");
   _shaderDirectory = settings.shaderDirectory.empty() ? ContentDirectory() + "/shaders" : settings.shaderDirectory;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &_maxTextureSize);
@@ -172,8 +182,8 @@ GlDevice::GlDevice(GlContext& context, GlDeviceSettings settings) : _context(con
   const float quad[] = {-1, -1, 0, 0, 0, 1, -1, 0, 1, 0, -1, 1, 0, 0, 1, 1, 1, 0, 1, 1};
   glGenVertexArrays(1, &_quadVao);
   glGenBuffers(1, &_quadBuffer);
-  glBindVertexArray(_quadVao);
-  glBindBuffer(GL_ARRAY_BUFFER, _quadBuffer);
+  _state->VertexArray(_quadVao);
+  _state->ArrayBuffer(_quadBuffer);
   glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
   glEnableVertexAttribArray(kPosition);
   glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
@@ -183,8 +193,8 @@ GlDevice::GlDevice(GlContext& context, GlDeviceSettings settings) : _context(con
 
   glGenVertexArrays(1, &_spriteVao);
   glGenBuffers(1, &_spriteBuffer);
-  glBindVertexArray(_spriteVao);
-  glBindBuffer(GL_ARRAY_BUFFER, _spriteBuffer);
+  _state->VertexArray(_spriteVao);
+  _state->ArrayBuffer(_spriteBuffer);
   const GLsizei stride = sizeof(SpriteVertex);
   glEnableVertexAttribArray(kPosition);
   glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(0));
@@ -192,20 +202,14 @@ GlDevice::GlDevice(GlContext& context, GlDeviceSettings settings) : _context(con
   glVertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(3 * sizeof(float)));
   glEnableVertexAttribArray(kColor);
   glVertexAttribPointer(kColor, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(5 * sizeof(float)));
-  glBindVertexArray(_quadVao);
-
-  // Attributes a mesh lacks read these constants.
-  glVertexAttrib4f(kNormal, 0, 0, -1, 0);
-  glVertexAttrib4f(kTexCoord, 0, 0, 0, 1);
-  glVertexAttrib4f(kTangent, 1, 0, 0, -1);
-  glVertexAttrib4f(kColor, 1, 1, 1, 1);
-  glVertexAttrib4f(kTexCoord1, 0, 0, 0, 1);
+  _state->VertexArray(_quadVao);
+  AttributeConstants(0);
 
   auto solid = [&](const char* name, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     const uint8_t pixel[4] = {r, g, b, a};
     GLuint id = 0;
     glGenTextures(1, &id);
-    glBindTexture(GL_TEXTURE_2D, id);
+    _state->TextureToEdit(id);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -216,7 +220,10 @@ GlDevice::GlDevice(GlContext& context, GlDeviceSettings settings) : _context(con
   solid("gray", 128, 128, 128, 255);
   solid("bump", 128, 128, 255, 255);
 
-  glFrontFace(GL_CW);  // front faces run clockwise (platform/mesh.h)
+  _state->FrontFace(true);  // front faces run clockwise (platform/mesh.h)
+  // Fixed for every draw: what the pipelines switch is whether they apply.
+  glDepthFunc(GL_LEQUAL);
+  glCullFace(GL_BACK);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
 
@@ -228,7 +235,12 @@ GlDevice::GlDevice(GlContext& context, GlDeviceSettings settings) : _context(con
 GlDevice::~GlDevice() {
   if (gCurrent == this) gCurrent = _previous;
   if (!gCurrent) SetTextureApplyHook(nullptr);
-  for (auto& [key, program] : _programs) glDeleteProgram(program->id);
+  // This device changed the context's state under the one current again.
+  if (gCurrent) gCurrent->_state->Forget();
+  for (auto& [key, program] : _programs) {
+    for (const std::unique_ptr<GlProgram>& variant : program->built) glDeleteProgram(variant->id);
+    glDeleteProgram(program->id);
+  }
   for (auto& [key, mesh] : _meshes) {
     glDeleteVertexArrays(1, &mesh.vao);
     glDeleteBuffers(1, &mesh.buffer);
@@ -253,11 +265,33 @@ GlDevice* GlDevice::Current() { return gCurrent; }
 
 // >>programs
 
-std::unique_ptr<GlProgram> GlDevice::Build(const std::string& path, BlendMode blend) {
+std::unique_ptr<GlProgram> GlDevice::Build(const std::string& path, BlendMode blend, uint32_t variant,
+                                           const GlProgram* base) {
   const std::string source = ReadText(path);
   auto program = std::make_unique<GlProgram>();
   program->path = path;
   program->blend = blend;
+  program->variant = variant;
+  if (base) {
+    program->variants = base->variants;
+  } else {
+    static const std::regex variantLine(R"(^//\s*Variant:\s*([A-Za-z_][A-Za-z0-9_]*)\s+([A-Za-z_][A-Za-z0-9_]*)\s*$)");
+    std::istringstream lines(source);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line) && line.starts_with("//")) {
+      ++number;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      std::smatch match;
+      if (!std::regex_match(line, match, variantLine)) continue;
+      if (program->variants.size() == 32) throw GlError(path + ":" + std::to_string(number) + ": more than 32 variants");
+      program->variants.push_back({match[1].str(), match[2].str()});
+    }
+  }
+  std::string defines;
+  for (size_t i = 0; i < program->variants.size(); ++i) {
+    if (variant & (1u << i)) defines += "#define " + program->variants[i].define + " 1\n";
+  }
   static const std::regex blendLine(R"(^//\s*Blend:\s*(Opaque|AlphaBlend|Additive)\s*(\r?\n|$))");
   std::smatch match;
   if (std::regex_search(source, match, blendLine)) {
@@ -265,10 +299,10 @@ std::unique_ptr<GlProgram> GlDevice::Build(const std::string& path, BlendMode bl
     program->blendFromFile = true;
   }
 
-  GLuint vertex = CompileStage(GL_VERTEX_SHADER, path, source);
+  GLuint vertex = CompileStage(GL_VERTEX_SHADER, path, source, defines);
   GLuint fragment = 0;
   try {
-    fragment = CompileStage(GL_FRAGMENT_SHADER, path, source);
+    fragment = CompileStage(GL_FRAGMENT_SHADER, path, source, defines);
   } catch (...) {
     glDeleteShader(vertex);
     throw;
@@ -302,7 +336,7 @@ std::unique_ptr<GlProgram> GlDevice::Build(const std::string& path, BlendMode bl
 
   GLint count = 0;
   glGetProgramiv(id, GL_ACTIVE_UNIFORMS, &count);
-  glUseProgram(id);
+  _state->Program(id);
   int unit = 0;
   for (GLint i = 0; i < count; ++i) {
     char nameBuffer[128];
@@ -357,13 +391,67 @@ GlProgram& GlDevice::Program(std::string_view name) {
   return *_programs.emplace(key, std::move(program)).first->second;
 }
 
-void GlDevice::BuildAll() {
-  for (const char* name : {"Custom/Rainbow", "Custom/AlphaMaskShader", "Particles/Alpha Blended", "Duoscope/Lit",
-                           "Duoscope/Unlit", "Duoscope/Particle"}) {
-    if (const Shader* shader = Shader::Find(name)) ProgramFor(*shader);
+GlProgram& GlDevice::ProgramFor(const platform::Material& material) {
+  GlProgram& base = ProgramFor(material.Shader());
+  if (base.variants.empty()) return base;
+  uint32_t variant = 0;
+  for (size_t i = 0; i < base.variants.size(); ++i) {
+    if (VariantOn(material, base.variants[i].property)) variant |= 1u << i;
   }
-  for (const char* name : {"Engine/Blit", "Engine/UI", "Engine/Text", "Engine/DofBlur", "Engine/DofComposite"}) {
-    Program(name);
+  return VariantOf(base, variant);
+}
+
+GlProgram& GlDevice::VariantOf(GlProgram& base, uint32_t variant) {
+  if (variant == 0) return base;
+  for (const std::unique_ptr<GlProgram>& built : base.built) {
+    if (built->variant == variant) return *built;
+  }
+  // The file's own blend line, if any, gives the variant the same blending as the base.
+  base.built.push_back(Build(base.path, base.blend, variant, &base));
+  return *base.built.back();
+}
+
+bool GlDevice::VariantOn(const platform::Material& material, std::string_view property) {
+  const platform::ShaderProperty* declared = material.Shader().FindProperty(property);
+  if (!declared) return material.GetFloat(property) != 0.0f;
+  switch (declared->kind) {
+    case platform::ShaderProperty::Kind::Texture:
+      return material.GetTexture(property) != nullptr;
+    case platform::ShaderProperty::Kind::Color:
+    case platform::ShaderProperty::Kind::Vector: {
+      const platform::Vector4 value = material.GetVector(property);
+      return value.x != 0.0f || value.y != 0.0f || value.z != 0.0f;
+    }
+    case platform::ShaderProperty::Kind::Float:
+      break;
+  }
+  return material.GetFloat(property) != 0.0f;
+}
+
+void GlDevice::BuildAll() {
+  // What the folder holds is what content draws with: a file that a registry
+  // shader names builds as that shader, any other as an engine program.
+  namespace fs = std::filesystem;
+  std::error_code error;
+  std::vector<std::string> names;
+  for (fs::recursive_directory_iterator it(_shaderDirectory, error), end; !error && it != end; it.increment(error)) {
+    if (!it->is_regular_file() || it->path().extension() != ".glsl") continue;
+    names.push_back(fs::relative(it->path(), _shaderDirectory).replace_extension().generic_string());
+  }
+  if (error) throw GlError("shader folder " + _shaderDirectory + " cannot be read: " + error.message());
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    std::string registryName = name;
+    std::replace(registryName.begin(), registryName.end(), '_', ' ');
+    const Shader* shader = Shader::Find(registryName);
+    if (!shader) shader = Shader::Find(name);
+    if (!shader) {
+      Program(name);
+      continue;
+    }
+    // With every variant on as well, so each block of the file is compiled once.
+    GlProgram& base = ProgramFor(*shader);
+    if (!base.variants.empty()) VariantOf(base, static_cast<uint32_t>((uint64_t{1} << base.variants.size()) - 1));
   }
 }
 
@@ -390,8 +478,9 @@ GlDevice::GpuMesh& GlDevice::MeshOf(const platform::Mesh& mesh) {
   const size_t colorBytes = colors ? count * sizeof(platform::Color) : 0;
   const size_t uv2Bytes = uv2 ? count * sizeof(platform::Vector2) : 0;
 
-  glBindVertexArray(gpu.vao);
-  glBindBuffer(GL_ARRAY_BUFFER, gpu.buffer);
+  _state->VertexArray(gpu.vao);
+  _state->ArrayBuffer(gpu.buffer);
+  gpu.arrays = 0;
   glBufferData(GL_ARRAY_BUFFER,
                static_cast<GLsizeiptr>(positionBytes + normalBytes + uvBytes + tangentBytes + colorBytes + uv2Bytes),
                nullptr, GL_STATIC_DRAW);
@@ -404,6 +493,7 @@ GlDevice::GpuMesh& GlDevice::MeshOf(const platform::Mesh& mesh) {
     glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes), data);
     glEnableVertexAttribArray(attribute);
     glVertexAttribPointer(attribute, size, GL_FLOAT, GL_FALSE, 0, reinterpret_cast<const void*>(at));
+    gpu.arrays |= 1u << attribute;
     at += bytes;
   };
   section(kPosition, 3, mesh.Vertices().data(), positionBytes);
@@ -423,7 +513,7 @@ GlDevice::GpuMesh& GlDevice::MeshOf(const platform::Mesh& mesh) {
 void GlDevice::Upload(const platform::Texture2D& texture) {
   GpuTexture& gpu = _textures[Key(texture.Id())];
   if (!gpu.id) glGenTextures(1, &gpu.id);
-  glBindTexture(GL_TEXTURE_2D, gpu.id);
+  _state->TextureToEdit(gpu.id);
   bool mipmaps = false;
   TextureDefaults(texture, mipmaps);
   const void* pixels = texture.IsReadable() ? texture.GetPixels32().data() : nullptr;
@@ -435,7 +525,7 @@ void GlDevice::Upload(const platform::Texture2D& texture) {
   gpu.sampler = {};
 }
 
-void GlDevice::ApplySampler(GlSampler& applied, const platform::Texture& texture) {
+void GlDevice::ApplySampler(GlSampler& applied, const platform::Texture& texture, int unit) {
   bool mipmaps = false;
   if (const auto* texture2D = dynamic_cast<const platform::Texture2D*>(&texture)) TextureDefaults(*texture2D, mipmaps);
   GlSampler wanted;
@@ -460,6 +550,8 @@ void GlDevice::ApplySampler(GlSampler& applied, const platform::Texture& texture
     wanted.wrapS = wanted.wrapT = WrapOf(texture.wrapMode);
   }
   if (applied == wanted) return;
+  // The texture is bound on `unit` (or on the active unit for -1): edit it there.
+  if (unit >= 0) _state->SelectUnit(unit);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, wanted.minify);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, wanted.magnify);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wanted.wrapS);
@@ -467,12 +559,19 @@ void GlDevice::ApplySampler(GlSampler& applied, const platform::Texture& texture
   applied = wanted;
 }
 
-uint32_t GlDevice::TextureOf(const platform::Texture* texture, std::string_view fallback) {
+uint32_t GlDevice::TextureOf(const platform::Texture* texture, std::string_view fallback, int unit) {
+  auto bind = [&](uint32_t id) {
+    if (unit < 0) {
+      _state->TextureToEdit(id);
+    } else {
+      _state->Texture(unit, id);
+    }
+  };
   if (texture && !texture->IsDestroyed()) {
     if (const auto* render = dynamic_cast<const platform::RenderTexture*>(texture)) {
       GpuTarget& target = TargetEntry(const_cast<platform::RenderTexture&>(*render));
-      glBindTexture(GL_TEXTURE_2D, target.colour);
-      ApplySampler(target.sampler, *texture);
+      bind(target.colour);
+      ApplySampler(target.sampler, *texture, unit);
       return target.colour;
     }
     if (const auto* texture2D = dynamic_cast<const platform::Texture2D*>(texture)) {
@@ -481,14 +580,14 @@ uint32_t GlDevice::TextureOf(const platform::Texture* texture, std::string_view 
         if (texture2D->IsReadable() || it == _textures.end()) Upload(*texture2D);
         it = _textures.find(Key(texture2D->Id()));
       }
-      glBindTexture(GL_TEXTURE_2D, it->second.id);
-      ApplySampler(it->second.sampler, *texture);
+      bind(it->second.id);
+      ApplySampler(it->second.sampler, *texture, unit);
       return it->second.id;
     }
   }
   auto it = _defaults.find(std::string(fallback));
   const uint32_t id = it == _defaults.end() ? _defaults["white"] : it->second;
-  glBindTexture(GL_TEXTURE_2D, id);
+  bind(id);
   return id;
 }
 
@@ -503,12 +602,12 @@ GlDevice::GpuTarget& GlDevice::TargetEntry(platform::RenderTexture& texture) {
   const int height = std::max(texture.Height(), 1);
   const TargetFormat format = FormatOf(texture.Format());
   glGenTextures(1, &target.colour);
-  glBindTexture(GL_TEXTURE_2D, target.colour);
+  _state->TextureToEdit(target.colour);
   glTexImage2D(GL_TEXTURE_2D, 0, format.internal, width, height, 0, format.format, format.type, nullptr);
   target.sampler = {};
   ApplySampler(target.sampler, texture);
   glGenFramebuffers(1, &target.framebuffer);
-  glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+  _state->Framebuffer(target.framebuffer);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.colour, 0);
   if (texture.Depth() > 0) {
     glGenRenderbuffers(1, &target.depth);
@@ -521,20 +620,22 @@ GlDevice::GpuTarget& GlDevice::TargetEntry(platform::RenderTexture& texture) {
                   ") cannot be drawn into");
   }
   // New storage starts transparent black rather than undefined.
-  glDisable(GL_SCISSOR_TEST);
-  glClearColor(0, 0, 0, 0);
+  _state->Scissor(0, 0, 0, 0);
+  _state->ClearColor(platform::Color{0, 0, 0, 0});
 #ifdef __EMSCRIPTEN__
   glClearDepthf(1);
 #else
   glClearDepth(1);
 #endif
-  glDepthMask(GL_TRUE);
+  _state->DepthWrite(true);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   target.version = texture.Version();
   return target;
 }
 
 void GlDevice::FreeTarget(GpuTarget& target) {
+  _state->DeletedFramebuffer(target.framebuffer);
+  _state->Deleted(target.colour);
   if (target.framebuffer) glDeleteFramebuffers(1, &target.framebuffer);
   if (target.colour) glDeleteTextures(1, &target.colour);
   if (target.depth) glDeleteRenderbuffers(1, &target.depth);
@@ -558,17 +659,17 @@ GlOffscreen& GlDevice::Offscreen(int slot, int width, int height, bool withDepth
   }
   if (!target.framebuffer) glGenFramebuffers(1, &target.framebuffer);
   if (!target.colour) glGenTextures(1, &target.colour);
-  glBindTexture(GL_TEXTURE_2D, target.colour);
+  _state->TextureToEdit(target.colour);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+  _state->Framebuffer(target.framebuffer);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.colour, 0);
   if (withDepth) {
     if (!target.depth) glGenTextures(1, &target.depth);
-    glBindTexture(GL_TEXTURE_2D, target.depth);
+    _state->TextureToEdit(target.depth);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
                  nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -578,6 +679,7 @@ GlOffscreen& GlDevice::Offscreen(int slot, int width, int height, bool withDepth
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, target.depth, 0);
   } else if (target.depth) {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+    _state->Deleted(target.depth);
     glDeleteTextures(1, &target.depth);
     target.depth = 0;
   }
@@ -599,6 +701,8 @@ void GlDevice::CollectGarbage() {
       ++it;
       continue;
     }
+    _state->DeletedVertexArray(it->second.vao);
+    _state->DeletedBuffer(it->second.buffer);
     glDeleteVertexArrays(1, &it->second.vao);
     glDeleteBuffers(1, &it->second.buffer);
     glDeleteBuffers(1, &it->second.indices);
@@ -609,6 +713,7 @@ void GlDevice::CollectGarbage() {
       ++it;
       continue;
     }
+    _state->Deleted(it->second.id);
     glDeleteTextures(1, &it->second.id);
     it = _textures.erase(it);
   }
@@ -625,72 +730,193 @@ void GlDevice::CollectGarbage() {
 
 // >>drawing
 
-void GlDevice::ApplyBlend(BlendMode blend) {
-  switch (blend) {
-    case BlendMode::Opaque:
-      glDisable(GL_BLEND);
-      glDepthMask(GL_TRUE);
+namespace {
+
+constexpr uint32_t kSpriteArrays = (1u << kPosition) | (1u << kTexCoord) | (1u << kColor);
+constexpr uint32_t kQuadArrays = (1u << kPosition) | (1u << kTexCoord);
+
+// Uniforms are program state: one that holds these values already takes no call.
+bool Changed(GlProgram::Uniform& uniform, const float* values, size_t count) {
+  if (uniform.known && std::memcmp(uniform.last.data(), values, count * sizeof(float)) == 0) return false;
+  std::memcpy(uniform.last.data(), values, count * sizeof(float));
+  uniform.known = true;
+  return true;
+}
+
+void SetMatrix4(GlProgram::Uniform& uniform, const float* m) {
+  if (Changed(uniform, m, 16)) glUniformMatrix4fv(uniform.location, 1, GL_FALSE, m);
+}
+
+void SetMatrix3(GlProgram::Uniform& uniform, const float* m) {
+  if (Changed(uniform, m, 9)) glUniformMatrix3fv(uniform.location, 1, GL_FALSE, m);
+}
+
+void SetValues(GlProgram::Uniform& uniform, const float* v, int count) {
+  if (!Changed(uniform, v, static_cast<size_t>(count))) return;
+  switch (count) {
+    case 1:
+      glUniform1f(uniform.location, v[0]);
       return;
-    case BlendMode::AlphaBlend:
-      glEnable(GL_BLEND);
-      // Alpha accumulates as "over", so a pass onto a transparent target keeps the source's alpha.
-      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-      glDepthMask(GL_FALSE);
+    case 2:
+      glUniform2f(uniform.location, v[0], v[1]);
       return;
-    case BlendMode::Additive:
-      glEnable(GL_BLEND);
-      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-      glDepthMask(GL_FALSE);
+    case 3:
+      glUniform3f(uniform.location, v[0], v[1], v[2]);
+      return;
+    default:
+      glUniform4f(uniform.location, v[0], v[1], v[2], v[3]);
       return;
   }
 }
 
+void SetColor(GlProgram::Uniform& uniform, const platform::Color& c) {
+  const float v[4] = {c.r, c.g, c.b, c.a};
+  SetValues(uniform, v, 4);
+}
+
+void SetVector3(GlProgram::Uniform& uniform, const platform::Vector3& p) {
+  const float v[3] = {p.x, p.y, p.z};
+  SetValues(uniform, v, 3);
+}
+
+// Full-target passes: no depth, no culling, no scissor.
+void FullTargetPass(GlState& state, const GlTarget& target) {
+  state.Framebuffer(target.framebuffer);
+  state.Viewport(0, 0, target.width, target.height);
+  state.Scissor(0, 0, 0, 0);
+  state.DepthTest(false);
+  state.Cull(false);
+}
+
+}  // namespace
+
+void GlDevice::ApplyBlend(BlendMode blend) {
+  _state->Blend(blend);
+  _state->DepthWrite(blend == BlendMode::Opaque);
+}
+
+void GlDevice::BeginPass(const GlTarget& target, const GlRect& rect, bool scissor) {
+  _state->Framebuffer(target.framebuffer);
+  _state->Viewport(rect.x, rect.y, rect.width, rect.height);
+  // A scissor round the whole target cuts nothing, and would make its clears slow draws.
+  const bool whole = rect.x == 0 && rect.y == 0 && rect.width == target.width && rect.height == target.height;
+  if (scissor && !whole) {
+    _state->Scissor(rect.x, rect.y, rect.width, rect.height);
+  } else {
+    _state->Scissor(0, 0, 0, 0);
+  }
+}
+
+void GlDevice::Clear(const platform::Color* colour, bool depth) {
+  GLbitfield bits = 0;
+  if (colour) {
+    _state->ClearColor(*colour);
+    bits |= GL_COLOR_BUFFER_BIT;
+  }
+  if (depth) {
+    _state->DepthWrite(true);
+    bits |= GL_DEPTH_BUFFER_BIT;
+  }
+  if (bits) glClear(bits);
+}
+
+void GlDevice::SetPipeline(const GlPipeline& pipeline) {
+  _pipeline = pipeline;
+  _state->DepthTest(pipeline.depthTest);
+  _state->Cull(pipeline.cullBackFaces);
+}
+
+void GlDevice::CopyColour(const GlTarget& from, const GlRect& rect, const GlTarget& to) {
+  _state->Scissor(0, 0, 0, 0);
+  _state->Framebuffer(to.framebuffer);
+  // Only the draw binding is cached; the read one is set wherever it is used.
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, from.framebuffer);
+  glBlitFramebuffer(rect.x, rect.y, rect.x + rect.width, rect.y + rect.height, 0, 0, to.width, to.height,
+                    GL_COLOR_BUFFER_BIT, GL_NEAREST);
+}
+
+void GlDevice::DrawPass(GlProgram& program, std::span<const GlPassTexture> textures,
+                        std::span<const GlPassValue> values) {
+  ApplyBlend(BlendMode::Opaque);
+  _state->Program(program.id);
+  for (const GlPassTexture& texture : textures) {
+    if (GlProgram::Uniform* uniform = program.Find(texture.uniform)) _state->Texture(uniform->unit, texture.texture);
+  }
+  for (const GlPassValue& value : values) {
+    if (GlProgram::Uniform* uniform = program.Find(value.uniform)) SetValues(*uniform, value.values.data(), value.count);
+  }
+  DrawFullscreenQuad();
+}
+
+void GlDevice::EndFrame() {
+  _state->Scissor(0, 0, 0, 0);
+  _state->DepthWrite(true);
+  _state->Framebuffer(TargetOf(nullptr).framebuffer);
+}
+
+void GlDevice::ForgetState() {
+  _state->Forget();
+  _constantsUnset = ~0u;
+  // What the device sets once, set again.
+  glDepthFunc(GL_LEQUAL);
+  glCullFace(GL_BACK);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+}
+
 void GlDevice::UseProgram(GlProgram& program, const platform::Material* material, const platform::Texture* mainTexture,
                           const platform::Matrix4x4& objectToWorld, const DrawState& state) {
-  glUseProgram(program.id);
-  for (const GlProgram::Uniform& uniform : program.uniforms) {
+  UseProgram(program, material, mainTexture, 0, objectToWorld, state);
+}
+
+void GlDevice::UseProgram(GlProgram& program, const platform::Material* material, const platform::Texture* mainTexture,
+                          uint32_t mainTextureId, const platform::Matrix4x4& objectToWorld, const DrawState& state) {
+  _state->Program(program.id);
+  for (GlProgram::Uniform& uniform : program.uniforms) {
     switch (uniform.source) {
       case GlProgram::Source::Builtin:
         switch (uniform.builtin) {
           case kObjectToWorld:
-            glUniformMatrix4fv(uniform.location, 1, GL_FALSE, objectToWorld.m);
+            SetMatrix4(uniform, objectToWorld.m);
             break;
           case kMatrixVP:
-            glUniformMatrix4fv(uniform.location, 1, GL_FALSE, state.viewProjection.m);
+            SetMatrix4(uniform, state.viewProjection.m);
             break;
           case kNormalMatrix: {
             float normal[9];
             NormalMatrix(objectToWorld, normal);
-            glUniformMatrix3fv(uniform.location, 1, GL_FALSE, normal);
+            SetMatrix3(uniform, normal);
             break;
           }
           case kCameraPos:
-            glUniform3f(uniform.location, state.cameraPosition.x, state.cameraPosition.y, state.cameraPosition.z);
+            SetVector3(uniform, state.cameraPosition);
             break;
           case kLightDir:
-            glUniform3f(uniform.location, state.lightDirection.x, state.lightDirection.y, state.lightDirection.z);
+            SetVector3(uniform, state.lightDirection);
             break;
           case kLightColor:
-            glUniform4f(uniform.location, state.lightColor.r, state.lightColor.g, state.lightColor.b,
-                        state.lightColor.a);
+            SetColor(uniform, state.lightColor);
             break;
           case kAmbient:
-            glUniform4f(uniform.location, state.ambient.r, state.ambient.g, state.ambient.b, state.ambient.a);
+            SetColor(uniform, state.ambient);
             break;
           case kTime:
-            glUniform1f(uniform.location, state.time);
+            SetValues(uniform, &state.time, 1);
             break;
           default:
             break;
         }
         break;
-      case GlProgram::Source::Float:
-        glUniform1f(uniform.location, material ? material->GetFloat(uniform.property) : 0.0f);
+      case GlProgram::Source::Float: {
+        const float value = material ? material->GetFloat(uniform.property) : 0.0f;
+        SetValues(uniform, &value, 1);
         break;
+      }
       case GlProgram::Source::Vector: {
         const platform::Vector4 value =
             material ? material->GetVector(uniform.property) : platform::Vector4{1.0f, 1.0f, 1.0f, 1.0f};
-        glUniform4f(uniform.location, value.x, value.y, value.z, value.w);
+        const float v[4] = {value.x, value.y, value.z, value.w};
+        SetValues(uniform, v, 4);
         break;
       }
       case GlProgram::Source::TextureScaleOffset: {
@@ -700,13 +926,19 @@ void GlDevice::UseProgram(GlProgram& program, const platform::Material* material
           scale = material->GetTextureScale(uniform.property);
           offset = material->GetTextureOffset(uniform.property);
         }
-        glUniform4f(uniform.location, scale.x, scale.y, offset.x, offset.y);
+        const float v[4] = {scale.x, scale.y, offset.x, offset.y};
+        SetValues(uniform, v, 4);
         break;
       }
       case GlProgram::Source::Texture: {
+        const bool main = uniform.property == platform::Material::kMainTexture;
+        if (main && mainTextureId != 0) {
+          _state->Texture(uniform.unit, mainTextureId);
+          break;
+        }
         const platform::Texture* texture = nullptr;
         std::string_view fallback = "white";
-        if (mainTexture && uniform.property == platform::Material::kMainTexture) {
+        if (mainTexture && main) {
           texture = mainTexture;
         } else if (material) {
           texture = material->GetTexture(uniform.property);
@@ -714,47 +946,47 @@ void GlDevice::UseProgram(GlProgram& program, const platform::Material* material
             fallback = property->defaultTexture;
           }
         }
-        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(uniform.unit));
-        TextureOf(texture, fallback);
+        TextureOf(texture, fallback, uniform.unit);
         break;
       }
       case GlProgram::Source::Other:
         break;
     }
   }
-  glActiveTexture(GL_TEXTURE0);
+}
+
+void GlDevice::AttributeConstants(uint32_t arrays) {
+  const uint32_t unset = _constantsUnset & ~arrays;
+  if (unset == 0) return;
+  if (unset & (1u << kNormal)) glVertexAttrib4f(kNormal, 0, 0, -1, 0);
+  if (unset & (1u << kTexCoord)) glVertexAttrib4f(kTexCoord, 0, 0, 0, 1);
+  if (unset & (1u << kTangent)) glVertexAttrib4f(kTangent, 1, 0, 0, -1);
+  if (unset & (1u << kColor)) glVertexAttrib4f(kColor, 1, 1, 1, 1);
+  if (unset & (1u << kTexCoord1)) glVertexAttrib4f(kTexCoord1, 0, 0, 0, 1);
+  _constantsUnset &= ~unset;
 }
 
 void GlDevice::DrawMesh(const platform::Mesh& mesh, const platform::Material& material,
                         const platform::Matrix4x4& objectToWorld, const DrawState& state, int subMesh) {
   if (mesh.Triangles().empty()) return;
-  const std::vector<platform::Mesh::SubMesh> runs = mesh.SubMeshes();
-  if (subMesh < 0 || static_cast<size_t>(subMesh) >= runs.size() || runs[static_cast<size_t>(subMesh)].indexCount == 0) {
-    return;
-  }
-  const platform::Mesh::SubMesh run = runs[static_cast<size_t>(subMesh)];
-  GlProgram& program = ProgramFor(material.Shader());
+  if (subMesh < 0 || subMesh >= mesh.SubMeshCount()) return;
+  const platform::Mesh::SubMesh run = mesh.SubMeshAt(subMesh);
+  if (run.indexCount == 0) return;
+  GlProgram& program = ProgramFor(material);
   ApplyBlend(material.GetFloat("_Transparent") > 0.5f ? BlendMode::AlphaBlend : program.blend);
   const bool doubleSided = material.GetFloat("_DoubleSided") > 0.5f;
-  if (doubleSided) glDisable(GL_CULL_FACE);
+  _state->Cull(_pipeline.cullBackFaces && !doubleSided);
   // A mirroring transform turns the winding over.
-  glFrontFace(objectToWorld.Determinant() < 0.0f ? GL_CCW : GL_CW);
+  _state->FrontFace(objectToWorld.Determinant() >= 0.0f);
   UseProgram(program, &material, nullptr, objectToWorld, state);
   GpuMesh& gpu = MeshOf(mesh);
   // A draw from an enabled array leaves that attribute's constant undefined
   // (sprites and quads draw colours and coordinates so): set again what the mesh lacks.
-  const size_t count = mesh.Vertices().size();
-  if (mesh.Colors().size() != count) glVertexAttrib4f(kColor, 1, 1, 1, 1);
-  if (mesh.Uv().size() != count) glVertexAttrib4f(kTexCoord, 0, 0, 0, 1);
-  if (mesh.Uv2().size() != count) glVertexAttrib4f(kTexCoord1, 0, 0, 0, 1);
-  if (mesh.Normals().size() != count) glVertexAttrib4f(kNormal, 0, 0, -1, 0);
-  if (mesh.Tangents().size() != count) glVertexAttrib4f(kTangent, 1, 0, 0, -1);
-  glBindVertexArray(gpu.vao);
+  AttributeConstants(gpu.arrays);
+  _state->VertexArray(gpu.vao);
   glDrawElements(GL_TRIANGLES, run.indexCount, GL_UNSIGNED_INT,
                  reinterpret_cast<const void*>(static_cast<size_t>(run.indexStart) * sizeof(uint32_t)));
-  glBindVertexArray(_quadVao);
-  glFrontFace(GL_CW);
-  if (doubleSided) glEnable(GL_CULL_FACE);
+  _constantsUnset |= gpu.arrays;
 }
 
 void GlDevice::DrawTriangles(GlProgram& program, const platform::Material* material,
@@ -770,19 +1002,13 @@ void GlDevice::DrawTriangles(GlProgram& program, uint32_t texture, std::span<con
                              const DrawState& state, BlendMode blend) {
   if (vertices.empty()) return;
   ApplyBlend(blend);
-  UseProgram(program, nullptr, nullptr, platform::Matrix4x4::Identity(), state);
-  for (const GlProgram::Uniform& uniform : program.uniforms) {
-    if (uniform.source != GlProgram::Source::Texture || uniform.property != platform::Material::kMainTexture) continue;
-    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(uniform.unit));
-    glBindTexture(GL_TEXTURE_2D, texture);
-  }
-  glActiveTexture(GL_TEXTURE0);
+  UseProgram(program, nullptr, nullptr, texture, platform::Matrix4x4::Identity(), state);
   SubmitSprites(vertices);
 }
 
 void GlDevice::SubmitSprites(std::span<const SpriteVertex> vertices) {
-  glBindVertexArray(_spriteVao);
-  glBindBuffer(GL_ARRAY_BUFFER, _spriteBuffer);
+  _state->VertexArray(_spriteVao);
+  _state->ArrayBuffer(_spriteBuffer);
   const size_t bytes = vertices.size_bytes();
   if (bytes > _spriteCapacity) {
     _spriteCapacity = std::max(bytes, _spriteCapacity * 2);
@@ -790,27 +1016,28 @@ void GlDevice::SubmitSprites(std::span<const SpriteVertex> vertices) {
   }
   glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices.data());
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
-  glBindVertexArray(_quadVao);
+  _constantsUnset |= kSpriteArrays;
 }
 
 uint32_t GlDevice::GlyphTexture() {
   const int size = _glyphs.Size();
   if (!_glyphTexture) {
     glGenTextures(1, &_glyphTexture);
-    glBindTexture(GL_TEXTURE_2D, _glyphTexture);
+    _state->TextureToEdit(_glyphTexture);
     // Glyphs are drawn texel for pixel; linear filtering only softens a quad off the pixel grid.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  } else {
-    glBindTexture(GL_TEXTURE_2D, _glyphTexture);
   }
+  const bool grown = _glyphTextureSize != size;
+  if (!grown && _glyphs.DirtyBottom() <= _glyphs.DirtyTop()) return _glyphTexture;
+  _state->TextureToEdit(_glyphTexture);
   const uint8_t* pixels = _glyphs.Pixels().data();
-  if (_glyphTextureSize != size) {
+  if (grown) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
     _glyphTextureSize = size;
-  } else if (_glyphs.DirtyBottom() > _glyphs.DirtyTop()) {
+  } else {
     const int top = _glyphs.DirtyTop();
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, size, _glyphs.DirtyBottom() - top, GL_RED, GL_UNSIGNED_BYTE,
                     pixels + static_cast<size_t>(top) * static_cast<size_t>(size));
@@ -820,53 +1047,43 @@ uint32_t GlDevice::GlyphTexture() {
 }
 
 void GlDevice::DrawFullscreenQuad() {
-  glBindVertexArray(_quadVao);
+  _state->VertexArray(_quadVao);
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  _constantsUnset |= kQuadArrays;
 }
 
 // >>texture operations
 
-namespace {
-
-// Full-target passes: no depth, no culling, no scissor.
-void BeginPass(const GlTarget& target) {
-  glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
-  glViewport(0, 0, target.width, target.height);
-  glDisable(GL_SCISSOR_TEST);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-}
-
-}  // namespace
-
 void GlDevice::Blit(const platform::Texture* source, platform::RenderTexture* dest, platform::Vector2 scale,
                     platform::Vector2 offset) {
   const GlTarget target = TargetOf(dest);
-  BeginPass(target);
+  FullTargetPass(*_state, target);
   if (!source) {
-    glClearColor(0, 0, 0, 0);
+    _state->ClearColor(platform::Color{0, 0, 0, 0});
     glClear(GL_COLOR_BUFFER_BIT);
     return;
   }
   GlProgram& program = Program("Engine/Blit");
   ApplyBlend(BlendMode::Opaque);
-  glUseProgram(program.id);
-  glUniform4f(program.Location("u_ScaleOffset"), scale.x, scale.y, offset.x, offset.y);
-  glActiveTexture(GL_TEXTURE0);
-  TextureOf(source);
+  _state->Program(program.id);
+  if (GlProgram::Uniform* uniform = program.Find("u_ScaleOffset")) {
+    const float v[4] = {scale.x, scale.y, offset.x, offset.y};
+    SetValues(*uniform, v, 4);
+  }
+  TextureOf(source, "white", 0);
   DrawFullscreenQuad();
 }
 
 void GlDevice::MaterialPass(const platform::Texture* source, platform::RenderTexture* dest,
                             platform::Material& material) {
   if (source) material.SetMainTexture(const_cast<platform::Texture*>(source));
-  GlProgram& program = ProgramFor(material.Shader());
+  GlProgram& program = ProgramFor(material);
   const GlTarget target = TargetOf(dest);
-  BeginPass(target);
+  FullTargetPass(*_state, target);
   ApplyBlend(program.blend);
   UseProgram(program, &material, nullptr, platform::Matrix4x4::Identity(), DrawState{});
   DrawFullscreenQuad();
-  glDepthMask(GL_TRUE);
+  _state->DepthWrite(true);
 }
 
 void GlDevice::ReadPixels(platform::Texture2D& dest, const platform::Rect& source, int destX, int destY) {

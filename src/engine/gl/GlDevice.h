@@ -14,6 +14,9 @@
 // or FRAGMENT, after a #version line (GLSL 3.30 core; the files keep to what
 // GLSL ES 3.00 also accepts). A first line "// Blend: Opaque" (or AlphaBlend,
 // Additive) overrides the registry's blending for the device.
+// Lines "// Variant: DEFINE _Property" in the file's first comment block
+// name parts a material can leave out: each draw uses the program built with
+// DEFINE set for each such property that is on in its material.
 // Two material floats are render state for any shader: "_Transparent" 1
 // blends the draw as AlphaBlend, "_DoubleSided" 1 draws back faces too.
 // Programs read material values from uniforms named as the properties
@@ -44,6 +47,8 @@
 #include "platform/render.h"
 
 namespace engine {
+
+class GlState;
 
 struct GlDeviceSettings {
   /// The folder of the shader files; empty: the content folder's shaders/.
@@ -78,6 +83,17 @@ struct GlProgram {
     int builtin = 0;
     std::string property;
     int unit = 0;
+    // The value last set (uniforms are program state), so an unchanged one makes no call.
+    std::array<float, 16> last{};
+    bool known = false;
+  };
+
+  /// A "// Variant: DEFINE _Property" line of the file: DEFINE is set in the
+  /// variant a material draws with while that property is on (a float not 0,
+  /// a colour or vector with some x, y, z not 0, a texture given).
+  struct Variant {
+    std::string define;
+    std::string property;
   };
 
   uint32_t id = 0;
@@ -85,9 +101,44 @@ struct GlProgram {
   platform::Shader::BlendMode blend = platform::Shader::BlendMode::Opaque;
   bool blendFromFile = false;
   std::vector<Uniform> uniforms;
+  std::vector<Variant> variants;
+  /// The variants' bits (bit i: variants[i] on); 0 for the file as it is.
+  uint32_t variant = 0;
+  /// In the program of variant 0: the other variants built so far.
+  std::vector<std::unique_ptr<GlProgram>> built;
 
   /// The location of a uniform, -1 when the program has none of that name.
   int Location(std::string_view name) const;
+  /// The uniform of that name, or null.
+  Uniform* Find(std::string_view name);
+};
+
+/// A pixel rectangle of a target, from its lower left corner.
+struct GlRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+/// The fixed-function state of the draws of a pass; blending and depth
+/// writes come with each draw's blend mode.
+struct GlPipeline {
+  bool depthTest = false;
+  bool cullBackFaces = false;
+};
+
+/// A texture a full-target pass samples, by its sampler's name.
+struct GlPassTexture {
+  std::string_view uniform;
+  uint32_t texture = 0;
+};
+
+/// A float or vector uniform of a full-target pass (1 to 4 values).
+struct GlPassValue {
+  std::string_view uniform;
+  std::array<float, 4> values{};
+  int count = 1;
 };
 
 /// A framebuffer and its size.
@@ -126,9 +177,12 @@ class GlDevice {
   /// The program of a registry shader, built on first use. Throws GlError
   /// naming the file (and line, for compile errors) when it does not build.
   GlProgram& ProgramFor(const platform::Shader& shader);
+  /// The program of the variant of its shader that a material's values pick.
+  GlProgram& ProgramFor(const platform::Material& material);
   /// An engine program by file name ("Engine/Blit"), built on first use.
   GlProgram& Program(std::string_view name);
-  /// Builds every registered shader's program; throws on the first failure.
+  /// Builds the program of every file in the shader folder (a registry
+  /// shader's with all its variants on too); throws on the first failure.
   void BuildAll();
 
   /// The framebuffer of a render texture (its storage created when needed),
@@ -136,9 +190,27 @@ class GlDevice {
   GlTarget TargetOf(platform::RenderTexture* texture);
   /// The GL texture to sample for `texture` (uploaded when it changed);
   /// without one, the 1 x 1 default named "white", "black", "gray" or "bump".
-  uint32_t TextureOf(const platform::Texture* texture, std::string_view fallback = "white");
+  /// Bound on `unit`, or on the active unit for -1.
+  uint32_t TextureOf(const platform::Texture* texture, std::string_view fallback = "white", int unit = -1);
   /// Uploads a texture now (what Apply triggers).
   void Upload(const platform::Texture2D& texture);
+
+  /// Starts drawing into `target`: its viewport `rect`, scissored to it
+  /// when `scissor` (a camera's part of a shared target).
+  void BeginPass(const GlTarget& target, const GlRect& rect, bool scissor);
+  /// Clears the pass's rectangle: colour when given, depth when asked.
+  void Clear(const platform::Color* colour, bool depth);
+  /// Sets the depth test and culling of the draws that follow.
+  void SetPipeline(const GlPipeline& pipeline);
+  /// Copies colour from a rectangle of one target to the whole of another.
+  void CopyColour(const GlTarget& from, const GlRect& rect, const GlTarget& to);
+  /// Draws `program` over the whole pass, opaque, with these textures and values.
+  void DrawPass(GlProgram& program, std::span<const GlPassTexture> textures, std::span<const GlPassValue> values);
+  /// Leaves the screen bound with depth writes on and no scissor, as a frame ends.
+  void EndFrame();
+  /// Forgets the GL state the device set, for code that made GL calls of its
+  /// own: the next pass and draw set everything again.
+  void ForgetState();
 
   /// Draws one sub-mesh of a mesh with a material's program, blending and values.
   void DrawMesh(const platform::Mesh& mesh, const platform::Material& material,
@@ -151,13 +223,11 @@ class GlDevice {
   /// Draws triangles with `program` sampling the GL texture `texture` as "_MainTex".
   void DrawTriangles(GlProgram& program, uint32_t texture, std::span<const SpriteVertex> vertices,
                      const DrawState& state, platform::Shader::BlendMode blend);
-  /// Draws a quad over the whole of the bound viewport with the bound program.
-  void DrawFullscreenQuad();
   /// Binds and sets the u_*, material and texture uniforms of `program` for one draw.
   void UseProgram(GlProgram& program, const platform::Material* material, const platform::Texture* mainTexture,
                   const platform::Matrix4x4& objectToWorld, const DrawState& state);
   /// Sets the blending and depth writes of a blend mode.
-  static void ApplyBlend(platform::Shader::BlendMode blend);
+  void ApplyBlend(platform::Shader::BlendMode blend);
 
   /// platform::Graphics' operations.
   void Blit(const platform::Texture* source, platform::RenderTexture* dest, platform::Vector2 scale,
@@ -183,6 +253,8 @@ class GlDevice {
     uint32_t buffer = 0;
     uint32_t indices = 0;
     int32_t indexCount = 0;
+    // Which vertex attributes read arrays (bit per attribute).
+    uint32_t arrays = 0;
     uint64_t version = 0;
   };
   // The parameters last set on a texture object; 0 is no GL value, so a new one sets all.
@@ -210,11 +282,27 @@ class GlDevice {
   GpuMesh& MeshOf(const platform::Mesh& mesh);
   GpuTarget& TargetEntry(platform::RenderTexture& texture);
   void FreeTarget(GpuTarget& target);
-  std::unique_ptr<GlProgram> Build(const std::string& path, platform::Shader::BlendMode blend);
-  void ApplySampler(GlSampler& applied, const platform::Texture& texture);
+  std::unique_ptr<GlProgram> Build(const std::string& path, platform::Shader::BlendMode blend, uint32_t variant = 0,
+                                   const GlProgram* base = nullptr);
+  GlProgram& VariantOf(GlProgram& base, uint32_t variant);
+  static bool VariantOn(const platform::Material& material, std::string_view property);
+  void ApplySampler(GlSampler& applied, const platform::Texture& texture, int unit = -1);
   void SubmitSprites(std::span<const SpriteVertex> vertices);
+  // Draws a quad over the whole of the viewport with the bound program.
+  void DrawFullscreenQuad();
+  // UseProgram with a GL texture, when not 0, as "_MainTex".
+  void UseProgram(GlProgram& program, const platform::Material* material, const platform::Texture* mainTexture,
+                  uint32_t mainTextureId, const platform::Matrix4x4& objectToWorld, const DrawState& state);
+
+  // Sets the constant of each attribute a draw reads without an array.
+  void AttributeConstants(uint32_t arrays);
 
   GlContext& _context;
+  // The GL state cache: its header is GL's, kept out of the device's users.
+  std::unique_ptr<GlState> _state;
+  GlPipeline _pipeline;
+  // Attributes whose constant a draw from an array left undefined (bit per attribute).
+  uint32_t _constantsUnset = ~0u;
   std::string _shaderDirectory;
   int32_t _maxTextureSize = 0;
   std::unordered_map<std::string, std::unique_ptr<GlProgram>> _programs;

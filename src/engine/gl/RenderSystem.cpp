@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/gl/GlApi.h"
+#include "engine/particles/ParticleRegistry.h"
+#include "engine/render/Drawables.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/GlyphAtlas.h"
 #include "platform/ui.h"
@@ -18,76 +19,100 @@ using BlendMode = platform::Shader::BlendMode;
 
 constexpr int kTransparentFrom = 2500;  // queues from here draw after opaque, back to front
 
-int Unit(const GlProgram& program, std::string_view name) {
-  for (const GlProgram::Uniform& uniform : program.uniforms) {
-    if (uniform.property == name) return uniform.unit;
-  }
-  return 0;
-}
-
-void BindTexture(int unit, uint32_t texture) {
-  glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
-  glBindTexture(GL_TEXTURE_2D, texture);
-}
-
-void Scissor(const GlTarget& target, int x, int y, int width, int height) {
-  glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
-  glViewport(x, y, width, height);
-  glScissor(x, y, width, height);
-  glEnable(GL_SCISSOR_TEST);
-}
+constexpr GlPipeline kScene{.depthTest = true, .cullBackFaces = true};
+constexpr GlPipeline kSprites{.depthTest = true, .cullBackFaces = false};
+constexpr GlPipeline kFlat{.depthTest = false, .cullBackFaces = false};
 
 }  // namespace
 
 RenderSystem::RenderSystem(GlDevice& device, RenderSettings settings) : _device(device), _settings(settings) {}
 
-void RenderSystem::CollectScene(Frame& frame) const {
+void RenderSystem::CollectScene(Frame& frame) {
+  frame.renderers.clear();
+  frame.particles.clear();
+  frame.light = nullptr;
+  frame.time = 0.0f;
   const World* world = World::Current();
   if (!world) return;
   frame.time = static_cast<float>(world->TimeSinceStart());
-  for (platform::Component* component : world->AllComponents()) {
-    if (component->IsDestroyed() || !component->IsActiveAndEnabled()) continue;
-    if (auto* renderer = dynamic_cast<platform::MeshRenderer*>(component)) {
-      frame.renderers.push_back(renderer);
-    } else if (auto* particles = dynamic_cast<platform::ParticleSystem*>(component)) {
-      frame.particles.push_back(particles);
-    } else if (auto* light = dynamic_cast<platform::Light*>(component)) {
-      if (!frame.light && light->type == platform::Light::Type::Directional) frame.light = light;
+  MeshRenderers().ForEach([&](platform::MeshRenderer& renderer) {
+    if (renderer.IsActiveAndEnabled()) frame.renderers.push_back(&renderer);
+  });
+  ParticleSystems().ForEach([&](platform::ParticleSystem& particles) {
+    if (particles.IsActiveAndEnabled()) frame.particles.push_back(&particles);
+  });
+  Lights().ForEach([&](platform::Light& light) {
+    if (!frame.light && light.IsActiveAndEnabled() && light.type == platform::Light::Type::Directional) {
+      frame.light = &light;
     }
-  }
+  });
 }
 
 void RenderSystem::DrawFrame() {
   _device.CollectGarbage();
-  Frame frame;
-  CollectScene(frame);
+  CollectScene(_frame);
 
   const GlTarget screen = _device.TargetOf(nullptr);
-  glBindFramebuffer(GL_FRAMEBUFFER, screen.framebuffer);
-  glDisable(GL_SCISSOR_TEST);
-  glViewport(0, 0, screen.width, screen.height);
-  // Screen pixels no camera covers show black, as on a device.
-  glClearColor(0, 0, 0, 1);
-  glDepthMask(GL_TRUE);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  Camera::AllCamerasByDepth(_cameras);
+  _device.BeginPass(screen, {0, 0, screen.width, screen.height}, false);
+  // Screen pixels no camera covers show black, as on a device. When the
+  // cameras tile the screen and clear to one colour, one clear of the whole
+  // does all of theirs: a clear of a scissored part costs a full draw.
+  platform::Color background = platform::Color::Black();
+  _screenCleared = CamerasTileTheScreen(screen, background);
+  _device.Clear(&background, true);
+  _screenFramebuffer = screen.framebuffer;
 
-  for (Camera* camera : Camera::AllCamerasByDepth()) DrawCamera(*camera, frame);
+  for (Camera* camera : _cameras) DrawCamera(*camera, _frame);
   DrawInterface();
-
-  glDisable(GL_SCISSOR_TEST);
-  glDepthMask(GL_TRUE);
-  glBindFramebuffer(GL_FRAMEBUFFER, screen.framebuffer);
+  _device.EndFrame();
 }
 
-void RenderSystem::DrawCamera(Camera& camera, const Frame& frame) {
-  const GlTarget target = _device.TargetOf(camera.TargetTexture().Get());
+RenderSystem::Viewport RenderSystem::ViewportOf(const Camera& camera, const GlTarget& target) {
   const platform::Rect pixels = camera.PixelRect();
   const int x0 = std::clamp(static_cast<int>(std::lround(pixels.x)), 0, target.width);
   const int y0 = std::clamp(static_cast<int>(std::lround(pixels.y)), 0, target.height);
   const int x1 = std::clamp(static_cast<int>(std::lround(pixels.x + pixels.width)), 0, target.width);
   const int y1 = std::clamp(static_cast<int>(std::lround(pixels.y + pixels.height)), 0, target.height);
-  if (x1 <= x0 || y1 <= y0) return;
-  const Viewport viewport{x0, y0, x1 - x0, y1 - y0};
+  if (x1 <= x0 || y1 <= y0) return {};
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool RenderSystem::CamerasTileTheScreen(const GlTarget& screen, platform::Color& background) const {
+  long covered = 0;
+  bool first = true;
+  platform::Color shared;
+  for (size_t i = 0; i < _cameras.size(); ++i) {
+    const Camera& camera = *_cameras[i];
+    if (camera.TargetTexture().Get()) continue;
+    const Viewport a = ViewportOf(camera, screen);
+    if (a.width == 0) continue;
+    if (camera.GetClearFlags() != Camera::ClearFlags::SolidColor) return false;
+    const platform::Color colour = camera.BackgroundColor();
+    if (!first && !(colour.r == shared.r && colour.g == shared.g && colour.b == shared.b && colour.a == shared.a)) {
+      return false;
+    }
+    first = false;
+    shared = colour;
+    // No camera may draw where a later one clears.
+    for (size_t j = 0; j < i; ++j) {
+      if (_cameras[j]->TargetTexture().Get()) continue;
+      const Viewport b = ViewportOf(*_cameras[j], screen);
+      if (b.width > 0 && a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height) {
+        return false;
+      }
+    }
+    covered += static_cast<long>(a.width) * a.height;
+  }
+  if (first || covered != static_cast<long>(screen.width) * screen.height) return false;
+  background = shared;
+  return true;
+}
+
+void RenderSystem::DrawCamera(Camera& camera, const Frame& frame) {
+  const GlTarget target = _device.TargetOf(camera.TargetTexture().Get());
+  const Viewport viewport = ViewportOf(camera, target);
+  if (viewport.width == 0) return;
   if (camera.DepthOfFieldEnabled()) {
     DepthOfField(camera, frame, target, viewport);
   } else {
@@ -97,18 +122,12 @@ void RenderSystem::DrawCamera(Camera& camera, const Frame& frame) {
 
 void RenderSystem::DrawScene(Camera& camera, const Frame& frame, const GlTarget& target, const Viewport& viewport,
                              bool clear) {
-  Scissor(target, viewport.x, viewport.y, viewport.width, viewport.height);
-  if (clear) {
+  _device.BeginPass(target, viewport, true);
+  if (clear && !(_screenCleared && target.framebuffer == _screenFramebuffer)) {
     const Camera::ClearFlags flags = camera.GetClearFlags();
-    GLbitfield bits = 0;
-    if (flags == Camera::ClearFlags::SolidColor) {
-      const platform::Color background = camera.BackgroundColor();
-      glClearColor(background.r, background.g, background.b, background.a);
-      bits |= GL_COLOR_BUFFER_BIT;
-    }
-    if (flags != Camera::ClearFlags::Nothing) bits |= GL_DEPTH_BUFFER_BIT;
-    glDepthMask(GL_TRUE);
-    if (bits) glClear(bits);
+    const platform::Color background = camera.BackgroundColor();
+    _device.Clear(flags == Camera::ClearFlags::SolidColor ? &background : nullptr,
+                  flags != Camera::ClearFlags::Nothing);
   }
 
   DrawState state;
@@ -124,16 +143,8 @@ void RenderSystem::DrawScene(Camera& camera, const Frame& frame, const GlTarget&
     state.ambient = _settings.ambient;
   }
 
-  struct Item {
-    platform::MeshRenderer* renderer;
-    const platform::Mesh* mesh;
-    const platform::Material* material;
-    int subMesh;
-    int queue;
-    float distance;
-  };
-  std::vector<Item> items;
-  items.reserve(frame.renderers.size());
+  std::vector<Item>& items = _items;
+  items.clear();
   const Vector3 forward = camera.Forward();
   for (platform::MeshRenderer* renderer : frame.renderers) {
     if (!camera.Sees(renderer->GetSceneObject())) continue;
@@ -144,26 +155,28 @@ void RenderSystem::DrawScene(Camera& camera, const Frame& frame, const GlTarget&
     const int subMeshes = mesh->SubMeshCount();
     if (subMeshes == 1) {
       const platform::Material* material = renderer->SharedMaterial();
-      items.push_back({renderer, mesh, material, 0, material->RenderQueue(), distance});
+      items.push_back({renderer, mesh, material, 0, material->RenderQueue(), distance, static_cast<int>(items.size())});
       continue;
     }
     // A sub-mesh past the end of the list takes the last material.
-    const std::vector<platform::Ref<platform::Material>> materials = renderer->SharedMaterials();
     for (int i = 0; i < subMeshes; ++i) {
-      const platform::Material* material = materials[std::min(static_cast<size_t>(i), materials.size() - 1)].Get();
-      if (material) items.push_back({renderer, mesh, material, i, material->RenderQueue(), distance});
+      const platform::Material* material = renderer->SharedMaterialAt(static_cast<size_t>(i));
+      if (material) {
+        items.push_back({renderer, mesh, material, i, material->RenderQueue(), distance, static_cast<int>(items.size())});
+      }
     }
   }
-  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+  // Stable by the order of collection; std::sort, unlike std::stable_sort, needs no buffer.
+  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
     if (a.queue != b.queue) return a.queue < b.queue;
-    if (a.queue >= kTransparentFrom) return a.distance > b.distance;
-    return false;
+    if (a.queue >= kTransparentFrom) {
+      if (a.distance > b.distance) return true;
+      if (b.distance > a.distance) return false;
+    }
+    return a.order < b.order;
   });
 
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
+  _device.SetPipeline(kScene);
   bool particlesDrawn = false;
   for (const Item& item : items) {
     if (!particlesDrawn && item.queue >= platform::Shader::kTransparentQueue) {
@@ -179,8 +192,6 @@ void RenderSystem::DrawScene(Camera& camera, const Frame& frame, const GlTarget&
                      item.subMesh);
   }
   if (!particlesDrawn) DrawParticles(camera, frame, state);
-  glDepthMask(GL_TRUE);
-  glDisable(GL_BLEND);
 }
 
 void RenderSystem::DrawParticles(Camera& camera, const Frame& frame, const DrawState& state) {
@@ -193,19 +204,14 @@ void RenderSystem::DrawParticles(Camera& camera, const Frame& frame, const DrawS
   const Vector3 right = camera.Right();
   const Vector3 up = camera.Up();
   const Vector3 forward = camera.Forward();
-  glDisable(GL_CULL_FACE);
+  _device.SetPipeline(kSprites);
   for (platform::ParticleSystem* system : frame.particles) {
     if (!camera.Sees(system->GetSceneObject()) || system->ParticleCount() == 0) continue;
     _particleBuffer.resize(static_cast<size_t>(system->ParticleCount()));
     const int count = system->GetParticles(_particleBuffer);
     const Matrix4x4 localToWorld = system->GetTransform().LocalToWorldMatrix();
-    struct Sprite {
-      Vector3 position;
-      float depth;
-      const platform::Particle* particle;
-    };
-    std::vector<Sprite> sprites;
-    sprites.reserve(static_cast<size_t>(count));
+    std::vector<Sprite>& sprites = _sprites;
+    sprites.clear();
     for (int i = 0; i < count; ++i) {
       const Vector3 position = localToWorld.MultiplyPoint3x4(_particleBuffer[static_cast<size_t>(i)].position);
       sprites.push_back({position, Vector3::Dot(position - state.cameraPosition, forward),
@@ -234,7 +240,7 @@ void RenderSystem::DrawParticles(Camera& camera, const Frame& frame, const DrawS
     _device.DrawTriangles(_device.ProgramFor(material.Shader()), &material, nullptr, _vertices, state,
                           BlendMode::AlphaBlend);
   }
-  glEnable(GL_CULL_FACE);
+  _device.SetPipeline(kScene);
 }
 
 void RenderSystem::DepthOfField(Camera& camera, const Frame& frame, const GlTarget& target,
@@ -242,16 +248,15 @@ void RenderSystem::DepthOfField(Camera& camera, const Frame& frame, const GlTarg
   const int width = viewport.width;
   const int height = viewport.height;
   GlOffscreen& sharp = _device.Offscreen(0, width, height, true);
-  GlOffscreen& blurred = _device.Offscreen(1, (width + 1) / 2, (height + 1) / 2, false);
+  // The blur runs at a quarter of the size: the widest circle spans some 14 pixels there at full size,
+  // so the coarser image costs a sixteenth of the samples and shows no steps.
+  const int quarterWidth = (width + 3) / 4;
+  const int quarterHeight = (height + 3) / 4;
+  GlOffscreen& reduced = _device.Offscreen(1, quarterWidth, quarterHeight, false);
+  GlOffscreen& blurred = _device.Offscreen(2, quarterWidth, quarterHeight, false);
 
   // A camera that does not clear its colour draws over what its viewport already shows.
-  if (camera.GetClearFlags() != Camera::ClearFlags::SolidColor) {
-    glDisable(GL_SCISSOR_TEST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, target.framebuffer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, sharp.framebuffer);
-    glBlitFramebuffer(viewport.x, viewport.y, viewport.x + width, viewport.y + height, 0, 0, width, height,
-                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  }
+  if (camera.GetClearFlags() != Camera::ClearFlags::SolidColor) _device.CopyColour(target, viewport, sharp.Target());
   DrawScene(camera, frame, sharp.Target(), {0, 0, width, height}, true);
 
   const float radius = _settings.depthOfFieldMaxRadius * static_cast<float>(height);
@@ -259,52 +264,54 @@ void RenderSystem::DepthOfField(Camera& camera, const Frame& frame, const GlTarg
   const float fNumber = camera.Aperture();
   const float strength =
       fNumber > 0.0f && std::isfinite(fNumber) ? _settings.depthOfFieldStrength * 5.6f / fNumber : 0.0f;
-  auto setParameters = [&](GlProgram& program) {
-    glUniform4f(program.Location("u_Lens"), camera.NearClipPlane(), camera.FarClipPlane(),
-                std::max(camera.FocusDistance(), 1e-3f), strength);
-  };
+  const GlPassValue lens{"u_Lens",
+                         {camera.NearClipPlane(), camera.FarClipPlane(), std::max(camera.FocusDistance(), 1e-3f),
+                          strength},
+                         4};
 
-  glDisable(GL_SCISSOR_TEST);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  GlDevice::ApplyBlend(BlendMode::Opaque);
+  if (!_dofBlur) {
+    _dofDownsample = &_device.Program("Engine/DofDownsample");
+    _dofBlur = &_device.Program("Engine/DofBlur");
+    _dofComposite = &_device.Program("Engine/DofComposite");
+  }
+  _device.SetPipeline(kFlat);
+  _device.BeginPass(reduced.Target(), {0, 0, reduced.width, reduced.height}, false);
+  const GlPassValue reduceValues[] = {
+      lens, {"u_Texel", {1.0f / static_cast<float>(width), 1.0f / static_cast<float>(height)}, 2}};
+  const GlPassTexture sharpTextures[] = {{"u_Color", sharp.colour}, {"u_Depth", sharp.depth}};
+  _device.DrawPass(*_dofDownsample, sharpTextures, reduceValues);
 
-  GlProgram& blur = _device.Program("Engine/DofBlur");
-  glBindFramebuffer(GL_FRAMEBUFFER, blurred.framebuffer);
-  glViewport(0, 0, blurred.width, blurred.height);
-  glUseProgram(blur.id);
-  setParameters(blur);
-  // The radius in the sharp image's texture coordinates, per axis.
-  glUniform2f(blur.Location("u_Radius"), radius / static_cast<float>(width), radius / static_cast<float>(height));
-  BindTexture(Unit(blur, "u_Color"), sharp.colour);
-  BindTexture(Unit(blur, "u_Depth"), sharp.depth);
-  _device.DrawFullscreenQuad();
+  _device.BeginPass(blurred.Target(), {0, 0, blurred.width, blurred.height}, false);
+  // The radius in texture coordinates, per axis (the same at any size).
+  const GlPassValue blurValues[] = {
+      {"u_Radius", {radius / static_cast<float>(width), radius / static_cast<float>(height)}, 2}};
+  const GlPassTexture reducedTextures[] = {{"u_Color", reduced.colour}};
+  _device.DrawPass(*_dofBlur, reducedTextures, blurValues);
 
-  GlProgram& composite = _device.Program("Engine/DofComposite");
-  Scissor(target, viewport.x, viewport.y, width, height);
-  glUseProgram(composite.id);
-  setParameters(composite);
-  glUniform1f(composite.Location("u_RadiusPixels"), radius);
-  BindTexture(Unit(composite, "u_Color"), sharp.colour);
-  BindTexture(Unit(composite, "u_Depth"), sharp.depth);
-  BindTexture(Unit(composite, "u_Blur"), blurred.colour);
-  _device.DrawFullscreenQuad();
-  glActiveTexture(GL_TEXTURE0);
-  glDisable(GL_SCISSOR_TEST);
+  _device.BeginPass(target, viewport, true);
+  const GlPassValue compositeValues[] = {
+      lens,
+      {"u_RadiusPixels", {radius}, 1},
+      {"u_Origin", {static_cast<float>(viewport.x), static_cast<float>(viewport.y)}, 2}};
+  const GlPassTexture compositeTextures[] = {
+      {"u_Color", sharp.colour}, {"u_Depth", sharp.depth}, {"u_Blur", blurred.colour}};
+  _device.DrawPass(*_dofComposite, compositeTextures, compositeValues);
 }
 
 void RenderSystem::DrawInterface() {
-  std::vector<platform::Canvas*> canvases = platform::Canvas::RootCanvases();
+  std::vector<platform::Canvas*>& canvases = _canvases;
+  platform::Canvas::RootCanvases(canvases);
   if (canvases.empty()) return;
-  std::stable_sort(canvases.begin(), canvases.end(), [](const platform::Canvas* a, const platform::Canvas* b) {
-    return a->sortingOrder < b->sortingOrder;
-  });
+  // Stable by insertion, in creation order within one sorting order: canvases are few.
+  for (size_t i = 1; i < canvases.size(); ++i) {
+    platform::Canvas* canvas = canvases[i];
+    size_t j = i;
+    for (; j > 0 && canvas->sortingOrder < canvases[j - 1]->sortingOrder; --j) canvases[j] = canvases[j - 1];
+    canvases[j] = canvas;
+  }
   const GlTarget screen = _device.TargetOf(nullptr);
-  glBindFramebuffer(GL_FRAMEBUFFER, screen.framebuffer);
-  glViewport(0, 0, screen.width, screen.height);
-  glDisable(GL_SCISSOR_TEST);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
+  _device.BeginPass(screen, {0, 0, screen.width, screen.height}, false);
+  _device.SetPipeline(kFlat);
   DrawState state;
   state.viewProjection = Matrix4x4::Ortho(0.0f, static_cast<float>(screen.width), 0.0f,
                                           static_cast<float>(screen.height), -1.0f, 1.0f);
@@ -338,8 +345,6 @@ void RenderSystem::DrawInterface() {
     for (const auto& child : object.Children()) self(self, *child);
   };
   for (platform::Canvas* canvas : canvases) draw(draw, canvas->GetSceneObject());
-  glDepthMask(GL_TRUE);
-  glDisable(GL_BLEND);
 }
 
 void RenderSystem::DrawText(const platform::Text& text, const platform::RectTransform& rect,

@@ -6,10 +6,15 @@
 // images and text in one pre-order walk so later elements lie on top.
 //
 // Depth of field: the camera draws into an offscreen colour + depth pair;
-// a half-size pass gathers a disc blur whose radius follows each pixel's
-// circle of confusion, coc = clamp(aperture * |d - focus| / d, 0, 1) from the
-// linearised depth d; the composite mixes sharp and blurred by coc into the
-// camera's viewport.
+// a quarter-size pass takes the mean colour and circle of confusion,
+// coc = clamp(aperture * |d - focus| / d, 0, 1) from the linearised depth d,
+// of each 4 x 4 block; a second gathers a disc blur whose radius follows the
+// coc; the composite mixes sharp and blurred by each pixel's own coc into
+// the camera's viewport.
+//
+// Every GL call goes through the device; the drawables come from the lists
+// their components keep (engine/render/Drawables.h, the particle registry).
+// A drawn frame reuses the storage of the last one.
 //
 // Lifetimes: add it to the world with World::AddSystem; it does not own the
 // device, which must outlive it.
@@ -47,8 +52,20 @@ class RenderSystem final : public WorldSystem {
   GlDevice& Device() { return _device; }
 
  private:
-  struct Viewport {
-    int x, y, width, height;
+  using Viewport = GlRect;
+  struct Item {
+    platform::MeshRenderer* renderer;
+    const platform::Mesh* mesh;
+    const platform::Material* material;
+    int subMesh;
+    int queue;
+    float distance;
+    int order;
+  };
+  struct Sprite {
+    platform::Vector3 position;
+    float depth;
+    const platform::Particle* particle;
   };
   struct Frame {
     std::vector<platform::MeshRenderer*> renderers;
@@ -57,7 +74,11 @@ class RenderSystem final : public WorldSystem {
     float time = 0.0f;
   };
 
-  void CollectScene(Frame& frame) const;
+  void CollectScene(Frame& frame);
+  // The camera's pixel rectangle on its target; empty (zero-sized) when none of it is on the target.
+  static Viewport ViewportOf(const platform::Camera& camera, const GlTarget& target);
+  // Whether the screen cameras clear to one colour (given back) in disjoint parts that fill the screen.
+  bool CamerasTileTheScreen(const GlTarget& screen, platform::Color& background) const;
   void DrawCamera(platform::Camera& camera, const Frame& frame);
   void DrawScene(platform::Camera& camera, const Frame& frame, const GlTarget& target, const Viewport& viewport,
                  bool clear);
@@ -71,6 +92,18 @@ class RenderSystem final : public WorldSystem {
   platform::Ref<platform::Material> _particleMaterial;
   std::vector<platform::Particle> _particleBuffer;
   std::vector<SpriteVertex> _vertices;
+  Frame _frame;
+  std::vector<platform::Camera*> _cameras;
+  std::vector<Item> _items;
+  std::vector<Sprite> _sprites;
+  std::vector<platform::Canvas*> _canvases;
+  // Looked up once: a name past the short-string size would cost an allocation a frame.
+  GlProgram* _dofDownsample = nullptr;
+  GlProgram* _dofBlur = nullptr;
+  GlProgram* _dofComposite = nullptr;
+  // This frame's screen clear did the clears of the screen's cameras.
+  bool _screenCleared = false;
+  uint32_t _screenFramebuffer = 0;
   TextLayout _textLayout;
   std::vector<SpriteVertex> _textVertices;
 };

@@ -222,11 +222,14 @@ void ParticleSystem::RebuildTriangleAreas(const platform::Mesh& mesh) {
 }  // namespace platform
 
 namespace engine {
-namespace {
-ComponentList<platform::ParticleSystem>& Systems() {
+
+ComponentList<platform::ParticleSystem>& ParticleSystems() {
   static ComponentList<platform::ParticleSystem> systems;
   return systems;
 }
+
+namespace {
+ComponentList<platform::ParticleSystem>& Systems() { return ParticleSystems(); }
 }  // namespace
 
 void RegisterParticleSystem(platform::ParticleSystem& system) { Systems().Add(system); }

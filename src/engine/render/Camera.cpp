@@ -61,9 +61,24 @@ std::vector<Camera*> Camera::AllCameras() {
 }
 
 std::vector<Camera*> Camera::AllCamerasByDepth() {
-  std::vector<Camera*> cameras = AllCameras();
-  std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->Depth() < b->Depth(); });
+  std::vector<Camera*> cameras;
+  AllCamerasByDepth(cameras);
   return cameras;
+}
+
+void Camera::AllCamerasByDepth(std::vector<Camera*>& cameras) {
+  cameras.clear();
+  for (const Ref<Camera>& ref : Registry()) {
+    Camera* camera = ref.Get();
+    if (camera && IsLive(*camera)) cameras.push_back(camera);
+  }
+  // Stable by insertion: a frame allocates nothing, and cameras are few.
+  for (size_t i = 1; i < cameras.size(); ++i) {
+    Camera* camera = cameras[i];
+    size_t j = i;
+    for (; j > 0 && camera->Depth() < cameras[j - 1]->Depth(); --j) cameras[j] = cameras[j - 1];
+    cameras[j] = camera;
+  }
 }
 
 bool Camera::SeesLayer(int32_t layer) const {

@@ -1,5 +1,7 @@
 #include "platform/render/light.h"
 
+#include "engine/render/Drawables.h"
+
 namespace platform {
 
 DUOSCOPE_DEFINE_COMPONENT(Light)
@@ -12,5 +14,9 @@ void Light::Reflect(TypeBuilder<Light>& type) {
 }
 
 Vector3 Light::Direction() const { return GetTransform().Forward(); }
+
+void Light::OnCreate() { engine::Lights().Add(*this); }
+
+void Light::OnDestroy() { engine::Lights().Remove(*this); }
 
 }  // namespace platform

@@ -1,3 +1,4 @@
+#include "engine/render/Drawables.h"
 #include "platform/render/renderer.h"
 
 namespace platform {
@@ -5,6 +6,13 @@ namespace platform {
 DUOSCOPE_DEFINE_COMPONENT(MeshRenderer)
 
 void MeshRenderer::Reflect(TypeBuilder<MeshRenderer>& /*type*/) {}
+
+void MeshRenderer::OnCreate() { engine::MeshRenderers().Add(*this); }
+
+void MeshRenderer::OnDestroy() {
+  engine::MeshRenderers().Remove(*this);
+  Renderer::OnDestroy();
+}
 
 Bounds MeshRenderer::Bounds() const {
   const Transform& transform = GetTransform();

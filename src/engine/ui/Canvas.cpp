@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "engine/core/World.h"
+#include "engine/render/Drawables.h"
 #include "platform/screen.h"
 #include "platform/ui.h"
 
@@ -58,21 +59,28 @@ float Canvas::ScreenScale() const {
   return outermost->OwnScale();
 }
 
+void Canvas::OnCreate() { engine::Canvases().Add(*this); }
+
+void Canvas::OnDestroy() { engine::Canvases().Remove(*this); }
+
 std::vector<Canvas*> Canvas::RootCanvases() {
   std::vector<Canvas*> roots;
-  engine::World* world = engine::World::Current();
-  if (!world) return roots;
-  for (Component* component : world->AllComponents()) {
-    auto* canvas = dynamic_cast<Canvas*>(component);
-    if (!canvas || canvas->IsDestroyed() || !canvas->IsActiveAndEnabled()) continue;
+  RootCanvases(roots);
+  return roots;
+}
+
+void Canvas::RootCanvases(std::vector<Canvas*>& roots) {
+  roots.clear();
+  if (!engine::World::Current()) return;
+  engine::Canvases().ForEach([&](Canvas& canvas) {
+    if (!canvas.IsActiveAndEnabled()) return;
     // A canvas inside another is drawn as part of it.
     bool nested = false;
-    for (SceneObject* above = canvas->GetSceneObject().Parent(); above && !nested; above = above->Parent()) {
+    for (SceneObject* above = canvas.GetSceneObject().Parent(); above && !nested; above = above->Parent()) {
       nested = above->GetComponent<Canvas>() != nullptr;
     }
-    if (!nested) roots.push_back(canvas);
-  }
-  return roots;
+    if (!nested) roots.push_back(&canvas);
+  });
 }
 
 }  // namespace platform

@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "engine/gl/GlApi.h"
+#include "engine/gl/GlContext.h"
 #include "platform/screen.h"
 
 namespace engine {
@@ -58,7 +58,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const SdlWindowSettings& settings) 
   self->_context = SDL_GL_CreateContext(self->_window);
   if (!self->_context) Fail("no OpenGL 3.3 core context");
   if (SDL_GL_MakeCurrent(self->_window, self->_context) != 0) Fail("SDL_GL_MakeCurrent");
-  if (GlVersion() < 33) throw GlError("window: the OpenGL context is older than 3.3");
+  if (CurrentGlVersion() < 33) throw GlError("window: the OpenGL context is older than 3.3");
   SDL_GL_SetSwapInterval(settings.vsync ? 1 : 0);
   self->ApplySize();
   return self;

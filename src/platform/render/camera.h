@@ -44,6 +44,8 @@ class Camera final : public Component {
   static std::vector<Camera*> AllCameras();
   /// The same, ordered by depth (lowest first, ties in creation order): the drawing order.
   static std::vector<Camera*> AllCamerasByDepth();
+  /// The same into `cameras` (cleared first), which keeps its storage from frame to frame.
+  static void AllCamerasByDepth(std::vector<Camera*>& cameras);
 
   /// Bit i set: objects on layer i are drawn. Every layer by default.
   int32_t CullingMask() const { return _cullingMask; }

@@ -29,6 +29,10 @@ class Light final : public Component {
 
   /// The direction the light travels in world space.
   Vector3 Direction() const;
+
+ protected:
+  void OnCreate() override;
+  void OnDestroy() override;
 };
 
 }  // namespace platform

@@ -58,6 +58,11 @@ class Renderer : public Component {
   /// One material per sub-mesh of the mesh, in order; a sub-mesh past the
   /// end of the list draws with the last one.
   std::vector<Ref<platform::Material>> SharedMaterials() const;
+  /// SharedMaterials()[min(index, count - 1)] without copying the list; null without materials.
+  platform::Material* SharedMaterialAt(size_t index) const {
+    const size_t at = index < _moreMaterials.size() ? index : _moreMaterials.size();
+    return at == 0 ? _sharedMaterial.Get() : _moreMaterials[at - 1].Get();
+  }
   void SetSharedMaterials(std::vector<Ref<platform::Material>> materials);
   /// This renderer's own copy of the shared material, made on first access;
   /// null without a shared material.
@@ -91,6 +96,10 @@ class MeshRenderer final : public Renderer {
   /// The box around the eight corners of the mesh's local bounds, placed by
   /// the transform; an empty box at the object's position without a mesh.
   platform::Bounds Bounds() const override;
+
+ protected:
+  void OnCreate() override;
+  void OnDestroy() override;
 };
 
 /// The box around the eight corners of `local` transformed by `localToWorld`.

@@ -37,6 +37,31 @@ TEST_F(GlDeviceTest, AShaderThatDoesNotCompileNamesItsFileAndLine) {
   fs::remove_all(folder);
 }
 
+TEST_F(GlDeviceTest, AVariantThatDoesNotCompileNamesItsFileAndLineWhenAMaterialPicksIt) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("duoscope_variants_" + std::to_string(::getpid()));
+  fs::create_directories(folder / "Duoscope");
+  std::ofstream(folder / "Duoscope" / "Unlit.glsl") << "// Variant: TINTED _Color\n"
+                                                       "precision highp float;\n"
+                                                       "#ifdef VERTEX\nin vec3 a_Position;\n"
+                                                       "void main() { gl_Position = vec4(a_Position, 1.0); }\n#endif\n"
+                                                       "#ifdef FRAGMENT\nuniform vec4 _Color;\nout vec4 o_Color;\n"
+                                                       "void main() {\n"
+                                                       "#ifdef TINTED\n"
+                                                       "  o_Color = _Color * undefinedTint;\n"
+                                                       "#endif\n}\n#endif\n";
+  {
+    engine::GlDevice device(Context(), {.shaderDirectory = folder.string()});
+    const platform::Shader& shader = *platform::Shader::Find("Duoscope/Unlit");
+    EXPECT_NO_THROW(device.ProgramFor(shader)) << "the file as it is builds";
+    EXPECT_NO_THROW(device.ProgramFor(Colored("Duoscope/Unlit", Color::Black())))
+        << "a black colour leaves the variant off";
+    EXPECT_THAT([&] { device.ProgramFor(Colored("Duoscope/Unlit", Color::Red())); },
+                testing::ThrowsMessage<engine::GlError>(testing::HasSubstr("Duoscope/Unlit.glsl:12:")));
+  }
+  fs::remove_all(folder);
+}
+
 TEST_F(GlDeviceTest, MeshesAndTexturesAreUploadedAgainWhenTheyChange) {
   platform::Screen::SetSize(32, 32);
   MakeCamera({0, 0, -5});

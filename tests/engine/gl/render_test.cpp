@@ -82,6 +82,40 @@ TEST_F(Render, ViewportsFollowTheRectangleAndDepthOrder) {
   EXPECT_TRUE(Near(At(Screen(), 50, 50), {0, 0, 255, 255}));
 }
 
+// Cameras that clear to one colour and tile the screen share one clear of it;
+// any overlap or gap keeps each camera's own clear and the black between.
+TEST_F(Render, EachCameraClearsItsOwnPartWhetherOrNotTheScreenClearDoesIt) {
+  platform::Screen::SetSize(64, 64);
+  const Color grey{0.5f, 0.5f, 0.5f, 1};
+  platform::Camera& back = MakeCamera({0, 0, -5}, {0, 0, 1, 0.5f}, grey);
+  platform::Camera& front = MakeCamera({0, 0, -5}, {0, 0.5f, 1, 0.5f}, grey);
+  front.SetDepth(1);
+  front.SetCullingMask(Layers::GetMask({"Cam1"}));
+  Shape(platform::Primitives::Quad(), Colored("Duoscope/Unlit", Color::Red()), {0, 0, 0}, 0, {20, 20, 1});
+  struct Case {
+    const char* what;
+    platform::Rect back;
+    platform::Rect front;
+    int x, y;
+    Color32 expected;
+  };
+  const Case cases[] = {
+      {"halves: the back camera's red below", {0, 0, 1, 0.5f}, {0, 0.5f, 1, 0.5f}, 32, 10, {255, 0, 0, 255}},
+      {"halves: the front camera's grey above", {0, 0, 1, 0.5f}, {0, 0.5f, 1, 0.5f}, 32, 54, {128, 128, 128, 255}},
+      // As many pixels as the screen, but overlapping, with a gap above.
+      {"overlap: the front camera clears over the back's red", {0, 0, 1, 0.5f}, {0, 0.25f, 1, 0.5f}, 32, 24,
+       {128, 128, 128, 255}},
+      {"overlap: black above both", {0, 0, 1, 0.5f}, {0, 0.25f, 1, 0.5f}, 32, 60, {0, 0, 0, 255}},
+      {"gap: black where no camera draws", {0, 0, 1, 0.25f}, {0, 0.75f, 1, 0.25f}, 32, 32, {0, 0, 0, 255}},
+  };
+  for (const Case& c : cases) {
+    back.SetViewportRect(c.back);
+    front.SetViewportRect(c.front);
+    Frames();
+    EXPECT_TRUE(Near(At(Screen(), c.x, c.y), c.expected, 2)) << c.what << ": " << Text(At(Screen(), c.x, c.y));
+  }
+}
+
 TEST_F(Render, InterfaceImagesLieOverTheCamerasInOrder) {
   platform::Screen::SetSize(100, 100);
   MakeCamera({0, 0, -5}, {0, 0, 1, 1}, Color::Blue());
