@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/gl/GlApi.h"
+#include "engine/gl/GlDevice.h"
 #include "engine/image/PngWriter.h"
 #include "platform/screen.h"
 
@@ -32,6 +33,8 @@ void ReadScreenRows(GlContext& context, const std::function<void(std::span<const
     }
     top = bottom;
   }
+  // The device's state cache did not see these bindings.
+  if (GlDevice* device = GlDevice::Current()) device->ForgetState();
 }
 
 void WriteScreenPng(GlContext& context, platform::ReplacingFile& file) {
