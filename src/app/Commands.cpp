@@ -247,11 +247,17 @@ class PlayLoop {
     settings.echoLog = true;
     // A recording repeats in `run --replay`, which takes the same seed.
     if (!_options.record.empty()) settings.seed = kRepeatableSeed;
-    // The title's pictures are drawn on the window's context, before the session's world.
+    // A recording draws the title's pictures before the session's world, as
+    // `run` does, so that its replay sees the same game; otherwise the title
+    // shows at once and they follow, one level a frame.
     if (settings.flow.startAtTitle) {
       (void)BuildSceneBuilderFor(settings.build);
       if (!OpenWindow(err)) return 1;
-      GatherPictures(settings, data, _window.get());
+      if (_options.record.empty()) {
+        _pictures.emplace(screens::CatalogOfBuild(), data);
+      } else {
+        GatherPictures(settings, data, _window.get());
+      }
     }
     _session = std::make_unique<Session>(settings);
     CheckOutputs({{"--record", _options.record}, {"--screenshot", _options.screenshot}}, InputsOf(settings, ""));
@@ -283,6 +289,11 @@ class PlayLoop {
     // Measured time, capped so that a stall is not one giant step. A
     // recording steps 1/60 s a frame, as `run --replay` plays it back, so
     // that the replay sees the same game.
+    if (_frame > 0 && _pictures && !_pictures->Done()) {
+      auto [key, picture] = _pictures->Next(*_device);
+      if (picture && _session->Screens()) _session->Screens()->AddPicture(key, std::move(*picture));
+      _last = Clock::now();  // drawing is not game time
+    }
     const Clock::time_point now = Clock::now();
     const double measured = std::chrono::duration<double>(now - _last).count();
     _last = now;
@@ -326,6 +337,7 @@ class PlayLoop {
   std::optional<engine::SdlInput> _sdl;
   std::optional<MousePinchInput> _pinch;
   std::optional<RecordingInput> _recording;
+  std::optional<screens::LaterPictures> _pictures;
   long _frame = 0;
   Clock::time_point _last;
 };
