@@ -22,6 +22,7 @@
 #include "app/Session.h"
 #include "app/TraceWriter.h"
 #include "app/screens/LevelPictures.h"
+#include "app/screens/PlayHud.h"
 #include "engine/audio/NullAudioDevice.h"
 #include "engine/audio/SdlAudioDevice.h"
 #include "engine/core/ScriptedInput.h"
@@ -306,6 +307,20 @@ class PlayLoop {
     return true;
   }
 
+#ifdef __EMSCRIPTEN__
+  // The screen and, in a level, the counter: as the trace ends its lines.
+  std::string StateJson() const {
+    const screens::Flow* flow = _session->Screens();
+    if (!flow) return "";
+    std::string out = "\"screen\":\"" + std::string(screens::ScreenName(flow->Current())) + "\"";
+    if (const screens::PlayHud* hud = flow->Hud()) {
+      out += ",\"found\":" + std::to_string(hud->Found()) + ",\"total\":" + std::to_string(hud->Total()) +
+             ",\"mistakes\":" + std::to_string(hud->Mistakes()) + ",\"hints\":" + std::to_string(hud->Hints());
+    }
+    return out;
+  }
+#endif
+
   int Finish() {
     _session->World().RemoveSystem(*_renderer);
     if (_recording) _recording->Commit();
@@ -343,16 +358,40 @@ class PlayLoop {
 };
 
 #ifdef __EMSCRIPTEN__
+// The game the page plays, for the page's own reports (duoscope_state).
+PlayLoop* gPagePlay = nullptr;
+
 void StepInBrowser(void* loop) {
   auto* self = static_cast<PlayLoop*>(loop);
   if (self->Step()) return;
   emscripten_cancel_main_loop();
   self->Finish();
+  gPagePlay = nullptr;
   delete self;
 }
 #endif
 
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+// For the page (its progress reports and its checks): the screen, the
+// counter, the canvas's height in pixels and, when `button` names a button
+// that shows, its rectangle in canvas pixels from the bottom left, as JSON.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* duoscope_state(const char* button) {
+  static std::string out;
+  out = "{";
+  if (gPagePlay) out += gPagePlay->StateJson();
+  out += std::string(out.size() > 1 ? "," : "") + "\"height\":" + std::to_string(platform::Screen::Height());
+  if (button && *button) {
+    if (const auto rect = screens::Flow::ButtonRect(button)) {
+      out += ",\"button\":[" + std::to_string(rect->x) + "," + std::to_string(rect->y) + "," +
+             std::to_string(rect->width) + "," + std::to_string(rect->height) + "]";
+    }
+  }
+  out += "}";
+  return out.c_str();
+}
+#endif
 
 int PlayInWindow(const PlayOptions& options, std::ostream& out, std::ostream& err) {
   return WithInputErrors(err, [&] {
@@ -363,6 +402,7 @@ int PlayInWindow(const PlayOptions& options, std::ostream& out, std::ostream& er
 #ifdef __EMSCRIPTEN__
     // The browser's animation frames pace the game; main returns at once and
     // the loop owns itself from here on.
+    gPagePlay = loop.get();
     emscripten_set_main_loop_arg(StepInBrowser, loop.release(), 0, false);
     return 0;
 #else

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "app/BrowserStorage.h"
 #include "app/JsonValue.h"
 #include "platform/application.h"
 #include "platform/image.h"
@@ -124,6 +125,7 @@ void Progress::Save() const {
   platform::ReplacingFile file(_file.string());
   file.Write(out);
   file.Commit();
+  PersistDataFolder();
 }
 
 }  // namespace app
