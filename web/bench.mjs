@@ -1,6 +1,7 @@
 // Frames per second the page shows and its time to first frame, in headless
 // chromium (software WebGL2). Usage: node bench.mjs URL [WIDTHxHEIGHT] [SECONDS]
-// Prints one line: size, first frame (ms from navigation), frames per second
+// Prints one line: size, first frame (ms from navigation; and when the
+// download and compilation were done), frames per second
 // (the game's own frames, and the browser's animation frames), and the mean
 // time a game frame takes in the page's script.
 import fs from 'node:fs';
@@ -26,7 +27,7 @@ try {
   });
   await page.goto(url);
   await page.waitForFunction(() => window.Module && Module.firstFrameAt !== undefined, { timeout: 120000, polling: 50 });
-  const firstFrame = await page.evaluate(() => Module.firstFrameAt);
+  const [ready, firstFrame] = await page.evaluate(() => [Module.readyAt, Module.firstFrameAt]);
   await new Promise((resolve) => setTimeout(resolve, 1500));  // the intro and the pictures settle
   const start = await page.evaluate(() => ({ at: performance.now(), game: Module.gameFrames, shown: window.benchFrames,
     busy: Module.busyMs }));
@@ -35,7 +36,7 @@ try {
     busy: Module.busyMs, canvas: [Module.canvas.width, Module.canvas.height] }));
   const span = (end.at - start.at) / 1000;
   const games = end.game - start.game;
-  console.log(`${size} css px (canvas ${end.canvas.join('x')}): first frame ${Math.round(firstFrame)} ms, ` +
+  console.log(`${size} css px (canvas ${end.canvas.join('x')}): first frame ${Math.round(firstFrame)} ms (loaded at ${Math.round(ready)}), ` +
     `${(games / span).toFixed(1)} game frames/s, ${((end.shown - start.shown) / span).toFixed(1)} animation frames/s, ` +
     `${((end.busy - start.busy) / Math.max(games, 1)).toFixed(1)} ms of script per game frame`);
 } finally {

@@ -186,10 +186,13 @@ try {
   // After a reload: the setting and the pictures come back from the browser's storage.
   {
     const { page } = await open('');
-    const kept = await page.evaluate(() => ({
-      progress: FS.readFile('/data/duoscope/progress.json', { encoding: 'utf8' }),
-      pictures: FS.readdir('/data/duoscope/pictures').length - 2,
-    }));
+    const kept = await page.evaluate(() => {
+      const read = (fn, none) => { try { return fn(); } catch { return none; } };
+      return {
+        progress: read(() => FS.readFile('/data/duoscope/progress.json', { encoding: 'utf8' }), ''),
+        pictures: read(() => FS.readdir('/data/duoscope/pictures').length - 2, 0),
+      };
+    });
     check(kept.progress.includes('"shapeMarker":true') && kept.pictures === 20,
       `progress and pictures kept across a reload (${kept.pictures} pictures)`);
     await page.close();

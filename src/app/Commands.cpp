@@ -251,16 +251,15 @@ class PlayLoop {
     // A recording draws the title's pictures before the session's world, as
     // `run` does, so that its replay sees the same game; otherwise the title
     // shows at once and they follow, one level a frame.
+    const bool picturesLater = settings.flow.startAtTitle && _options.record.empty();
     if (settings.flow.startAtTitle) {
       (void)BuildSceneBuilderFor(settings.build);
       if (!OpenWindow(err)) return 1;
-      if (_options.record.empty()) {
-        _pictures.emplace(screens::CatalogOfBuild(), data);
-      } else {
-        GatherPictures(settings, data, _window.get());
-      }
+      if (!picturesLater) GatherPictures(settings, data, _window.get());
     }
     _session = std::make_unique<Session>(settings);
+    // The flow's levels: reading every level's name again would delay the first frame.
+    if (picturesLater && _session->Screens()) _pictures.emplace(_session->Screens()->Levels(), data);
     CheckOutputs({{"--record", _options.record}, {"--screenshot", _options.screenshot}}, InputsOf(settings, ""));
     if (!_options.screenshot.empty()) _screenshot.emplace(_options.screenshot);
     if (!_window && !OpenWindow(err)) return 1;
