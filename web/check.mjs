@@ -72,6 +72,11 @@ async function open(query, { touch = false, scale = 1 } = {}) {
   return { page, errors, log };
 }
 const state = (page, button) => page.evaluate((name) => Module.state(name), button);
+// Waits `seconds` of game time: a slow machine's frames are few and each is capped at 0.1 s.
+async function settle(page, seconds) {
+  const from = (await state(page)).time;
+  await page.waitForFunction((until) => Module.state().time >= until, { timeout: 120000, polling: 50 }, from + seconds);
+}
 // A button's centre in CSS pixels, from its rectangle in canvas pixels from the bottom left.
 async function buttonAt(page, name) {
   const s = await state(page, name);
@@ -83,9 +88,9 @@ async function buttonAt(page, name) {
 async function click(page, at) {
   await page.mouse.move(at.x, at.y);
   await page.mouse.down();
-  await wait(120);  // a press the game sees for a frame or more
+  await wait(120);
   await page.mouse.up();
-  await wait(400);
+  await settle(page, 0.6);  // the button's answer, and a panel's animation
 }
 async function touch(cdp, points, steps) {
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: points(0) });
@@ -94,7 +99,7 @@ async function touch(cdp, points, steps) {
     await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: points(i / steps) });
   }
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-  await wait(500);
+  await settle(cdp.page, 0.5);
 }
 const until = (page, test, timeout = 30000) => page.waitForFunction(test, { timeout, polling: 100 }).then(() => true, () => false);
 
@@ -169,9 +174,9 @@ try {
     check((await state(page)).screen === 'settings', 'the settings open');
     await click(page, await buttonAt(page, 'MarkerSwitch'));
     await click(page, await buttonAt(page, 'DoneButton'));
-    check(await until(page, () => { try { return FS.readFile('/data/duoscope/progress.json', { encoding: 'utf8' }).includes('"shapeMarker":true'); } catch { return false; } }, 5000),
+    check(await until(page, () => { try { return FS.readFile('/data/duoscope/progress.json', { encoding: 'utf8' }).includes('"shapeMarker":true'); } catch { return false; } }, 30000),
       'the setting is written');
-    check(await until(page, () => !Module.syncing, 5000), 'and synced to the browser storage');
+    check(await until(page, () => !Module.syncing, 30000), 'and synced to the browser storage');
 
     // A resize to landscape: the canvas follows and the title still draws.
     await page.setViewport({ width: 900, height: 500, deviceScaleFactor: 1 });
@@ -201,21 +206,22 @@ try {
   // The lighthouse by touch.
   {
     const { page, errors } = await open('?level=lighthouse', { touch: true });
-    await wait(1500);  // the intro settles
+    await settle(page, 1.5);  // the intro
     const before = await page.screenshot({ path: path.join(outDir, 'start.png') });
     const sky = [pixel(before, 20, 20), pixel(before, 20, height - 500)];
     check(sky.every((rgb) => rgb.some((v) => v > 40)), `both views drawn (sky ${JSON.stringify(sky)})`);
     const cdp = await page.target().createCDPSession();
+    cdp.page = page;
     await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [gull] });
     await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-    check(await until(page, () => document.body.dataset.state && JSON.parse(document.body.dataset.state).found === 1, 5000),
+    check(await until(page, () => document.body.dataset.state && JSON.parse(document.body.dataset.state).found === 1, 30000),
       `a touch tap finds the gull (${JSON.stringify(await state(page))})`);
-    await wait(1500);
+    await settle(page, 1.5);
     const still = await page.screenshot();
     await touch(cdp, (t) => [{ x: 150 + 200 * t, y: 600 }], 10);
     const turned = await page.screenshot({ path: path.join(outDir, 'touch-dragged.png') });
     check(changed(still, turned) > 40, `a touch drag turns the model (${changed(still, turned)} samples changed)`);
-    await wait(1000);
+    await settle(page, 1.0);
     const unpinched = await page.screenshot();
     await touch(cdp, (t) => [{ x: 250, y: 500 - 40 - 160 * t, id: 0 }, { x: 250, y: 700 + 40 + 160 * t, id: 1 }], 10);
     const pinched = await page.screenshot({ path: path.join(outDir, 'pinched.png') });
@@ -228,26 +234,26 @@ try {
   // The lighthouse by mouse, wheel and keyboard.
   {
     const { page, errors } = await open('?level=lighthouse');
-    await wait(1500);
+    await settle(page, 1.5);
     const still = await page.screenshot();
     await page.mouse.move(150, 250);
     await page.mouse.down();
     for (let i = 1; i <= 10; ++i) { await wait(30); await page.mouse.move(150 + 20 * i, 250); }
     await page.mouse.up();
-    await wait(500);
+    await settle(page, 0.5);
     const turned = await page.screenshot({ path: path.join(outDir, 'dragged.png') });
     check(changed(still, turned) > 40, `a mouse drag turns the model (${changed(still, turned)} samples changed)`);
-    await wait(1000);
+    await settle(page, 1.0);
     const unzoomed = await page.screenshot();
     await page.mouse.move(250, 300);
     for (let i = 0; i < 5; ++i) { await page.mouse.wheel({ deltaY: -200 }); await wait(50); }
-    await wait(800);
+    await settle(page, 0.8);
     const zoomed = await page.screenshot({ path: path.join(outDir, 'wheel.png') });
     check(changed(unzoomed, zoomed) > 40, `the wheel zooms (${changed(unzoomed, zoomed)} samples changed)`);
     await page.keyboard.down('Escape');
     await wait(120);
     await page.keyboard.up('Escape');
-    check(await until(page, () => JSON.parse(document.body.dataset.state || '{}').screen === 'paused', 3000),
+    check(await until(page, () => JSON.parse(document.body.dataset.state || '{}').screen === 'paused', 30000),
       `Escape pauses (${JSON.stringify(await state(page))})`);
     check(errors.length === 0, `no page errors ${errors.join('; ')}`);
     await page.close();

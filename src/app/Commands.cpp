@@ -289,9 +289,10 @@ class PlayLoop {
     // Measured time, capped so that a stall is not one giant step. A
     // recording steps 1/60 s a frame, as `run --replay` plays it back, so
     // that the replay sees the same game.
-    if (_frame > 0 && _pictures && !_pictures->Done()) {
+    // Only beside the menu: a level being played keeps its frames to itself.
+    if (_frame > 0 && _pictures && !_pictures->Done() && _session->Screens()->PlayingLevel() < 0) {
       auto [key, picture] = _pictures->Next(*_device);
-      if (picture && _session->Screens()) _session->Screens()->AddPicture(key, std::move(*picture));
+      if (picture) _session->Screens()->AddPicture(key, std::move(*picture));
       _last = Clock::now();  // drawing is not game time
     }
     const Clock::time_point now = Clock::now();
@@ -307,11 +308,12 @@ class PlayLoop {
   }
 
 #ifdef __EMSCRIPTEN__
-  // The screen and, in a level, the counter: as the trace ends its lines.
+  // The screen, the game time and, in a level, the counter.
   std::string StateJson() const {
     const screens::Flow* flow = _session->Screens();
     if (!flow) return "";
     std::string out = "\"screen\":\"" + std::string(screens::ScreenName(flow->Current())) + "\"";
+    out += ",\"time\":" + std::to_string(_session->World().TimeSinceStart());
     if (const screens::PlayHud* hud = flow->Hud()) {
       out += ",\"found\":" + std::to_string(hud->Found()) + ",\"total\":" + std::to_string(hud->Total()) +
              ",\"mistakes\":" + std::to_string(hud->Mistakes()) + ",\"hints\":" + std::to_string(hud->Hints());
@@ -373,8 +375,8 @@ void StepInBrowser(void* loop) {
 }  // namespace
 
 #ifdef __EMSCRIPTEN__
-// For the page (its progress reports and its checks): the screen, the
-// counter, the canvas's height in pixels and, when `button` names a button
+// For the page (its progress reports and its checks): the screen, the game
+// time, the counter, the canvas's height in pixels and, when `button` names a button
 // that shows, its rectangle in canvas pixels from the bottom left, as JSON.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* duoscope_state(const char* button) {
   static std::string out;
