@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The browser build in headless chromium: first frame, both views, a touch tap
-# that finds a difference, a mouse drag that turns the model (web/check.mjs).
+# The browser build in headless chromium (web/check.mjs): loading bar, first
+# frame, shaders, sound, storage across a reload, devicePixelRatio, resize,
+# both views, touch tap, drag and pinch, mouse drag, wheel and keyboard.
 # Needs build/web (scripts/web.sh); installs web/'s one npm package on first use.
 set -euo pipefail
 cd "$(dirname "$0")/.."

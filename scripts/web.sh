@@ -24,6 +24,10 @@ if ((${#missing[@]} > 0)); then
 fi
 
 source scripts/web-env.sh
+# The checks' one npm package (puppeteer-core, pinned by web/package-lock.json).
+if [[ ! -d web/node_modules/puppeteer-core || web/package-lock.json -nt web/node_modules ]]; then
+  (cd web && npm ci --no-audit --no-fund --loglevel=error)
+fi
 scripts/web-deps.sh
 cmake --preset web >/dev/null
 cmake --build --preset web -j"$(nproc)"

@@ -23,6 +23,7 @@
 #include "app/Session.h"
 #include "app/TraceWriter.h"
 #include "app/screens/LevelPictures.h"
+#include "app/screens/PlayHud.h"
 #include "engine/audio/NullAudioDevice.h"
 #include "engine/audio/SdlAudioDevice.h"
 #include "engine/core/ScriptedInput.h"
@@ -250,13 +251,18 @@ class PlayLoop {
     settings.echoLog = true;
     // A recording repeats in `run --replay`, which takes the same seed.
     if (!_options.record.empty()) settings.seed = kRepeatableSeed;
-    // The title's pictures are drawn on the window's context, before the session's world.
+    // A recording draws the title's pictures before the session's world, as
+    // `run` does, so that its replay sees the same game; otherwise the title
+    // shows at once and they follow, one level a frame.
+    const bool picturesLater = settings.flow.startAtTitle && _options.record.empty();
     if (settings.flow.startAtTitle) {
       (void)BuildSceneBuilderFor(settings.build);
       if (!OpenWindow(err)) return 1;
-      GatherPictures(settings, data, _window.get());
+      if (!picturesLater) GatherPictures(settings, data, _window.get());
     }
     _session = std::make_unique<Session>(settings);
+    // The flow's levels: reading every level's name again would delay the first frame.
+    if (picturesLater && _session->Screens()) _pictures.emplace(_session->Screens()->Levels(), data);
     CheckOutputs({{"--record", _options.record}, {"--screenshot", _options.screenshot}}, InputsOf(settings, ""));
     if (!_options.screenshot.empty()) _screenshot.emplace(_options.screenshot);
     if (!_window && !OpenWindow(err)) return 1;
@@ -286,6 +292,12 @@ class PlayLoop {
     // Measured time, capped so that a stall is not one giant step. A
     // recording steps 1/60 s a frame, as `run --replay` plays it back, so
     // that the replay sees the same game.
+    // Only beside the menu: a level being played keeps its frames to itself.
+    if (_frame > 0 && _pictures && !_pictures->Done() && _session->Screens()->PlayingLevel() < 0) {
+      auto [key, picture] = _pictures->Next(*_device);
+      if (picture) _session->Screens()->AddPicture(key, std::move(*picture));
+      _last = Clock::now();  // drawing is not game time
+    }
     const Clock::time_point now = Clock::now();
     const double measured = std::chrono::duration<double>(now - _last).count();
     _last = now;
@@ -297,6 +309,21 @@ class PlayLoop {
     ++_frame;
     return true;
   }
+
+#ifdef __EMSCRIPTEN__
+  // The screen, the game time and, in a level, the counter.
+  std::string StateJson() const {
+    const screens::Flow* flow = _session->Screens();
+    if (!flow) return "";
+    std::string out = "\"screen\":\"" + std::string(screens::ScreenName(flow->Current())) + "\"";
+    out += ",\"time\":" + std::to_string(_session->World().TimeSinceStart());
+    if (const screens::PlayHud* hud = flow->Hud()) {
+      out += ",\"found\":" + std::to_string(hud->Found()) + ",\"total\":" + std::to_string(hud->Total()) +
+             ",\"mistakes\":" + std::to_string(hud->Mistakes()) + ",\"hints\":" + std::to_string(hud->Hints());
+    }
+    return out;
+  }
+#endif
 
   int Finish() {
     _session->World().RemoveSystem(*_renderer);
@@ -329,21 +356,46 @@ class PlayLoop {
   std::optional<engine::SdlInput> _sdl;
   std::optional<MousePinchInput> _pinch;
   std::optional<RecordingInput> _recording;
+  std::optional<screens::LaterPictures> _pictures;
   long _frame = 0;
   Clock::time_point _last;
 };
 
 #ifdef __EMSCRIPTEN__
+// The game the page plays, for the page's own reports (duoscope_state).
+PlayLoop* gPagePlay = nullptr;
+
 void StepInBrowser(void* loop) {
   auto* self = static_cast<PlayLoop*>(loop);
   if (self->Step()) return;
   emscripten_cancel_main_loop();
   self->Finish();
+  gPagePlay = nullptr;
   delete self;
 }
 #endif
 
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+// For the page (its progress reports and its checks): the screen, the game
+// time, the counter, the canvas's height in pixels and, when `button` names a button
+// that shows, its rectangle in canvas pixels from the bottom left, as JSON.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* duoscope_state(const char* button) {
+  static std::string out;
+  out = "{";
+  if (gPagePlay) out += gPagePlay->StateJson();
+  out += std::string(out.size() > 1 ? "," : "") + "\"height\":" + std::to_string(platform::Screen::Height());
+  if (button && *button) {
+    if (const auto rect = screens::Flow::ButtonRect(button)) {
+      out += ",\"button\":[" + std::to_string(rect->x) + "," + std::to_string(rect->y) + "," +
+             std::to_string(rect->width) + "," + std::to_string(rect->height) + "]";
+    }
+  }
+  out += "}";
+  return out.c_str();
+}
+#endif
 
 int PlayInWindow(const PlayOptions& options, std::ostream& out, std::ostream& err) {
   return WithInputErrors(err, [&] {
@@ -354,6 +406,7 @@ int PlayInWindow(const PlayOptions& options, std::ostream& out, std::ostream& er
 #ifdef __EMSCRIPTEN__
     // The browser's animation frames pace the game; main returns at once and
     // the loop owns itself from here on.
+    gPagePlay = loop.get();
     emscripten_set_main_loop_arg(StepInBrowser, loop.release(), 0, false);
     return 0;
 #else

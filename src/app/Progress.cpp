@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "app/BrowserStorage.h"
 #include "engine/level/JsonDocument.h"
 #include "platform/application.h"
 #include "platform/image.h"
@@ -129,6 +130,7 @@ void Progress::Save() const {
   platform::ReplacingFile file(_file.string());
   file.Write(text);
   file.Commit();
+  PersistDataFolder();
 }
 
 }  // namespace app

@@ -40,6 +40,7 @@ void Flow::RequestScene(int index) {
 void Flow::BuildMenuScene() {
   _playing = -1;
   _hud = nullptr;
+  _awaited.clear();
   SceneObject& canvas = ui::Canvas("Menu", 10);
   _canvas = canvas;
   AddSounds(canvas);
@@ -52,6 +53,7 @@ void Flow::BuildMenuScene() {
 
 void Flow::DecoratePlayScene(int buildIndex) {
   _playing = buildIndex;
+  _awaited.clear();
   _titlePage = nullptr;
   _levelsPage = nullptr;
   _settingsPanel = nullptr;
@@ -161,6 +163,25 @@ platform::Texture* Flow::PictureOf(int buildIndex, bool upper, bool square) {
   }
   texture = sprites::Picture(cut, static_cast<float>(cut.height) * 0.09f);
   return texture.Get();
+}
+
+void Flow::AwaitPicture(platform::Image& image, int buildIndex, bool upper, bool square) {
+  if (buildIndex < 0 || buildIndex >= static_cast<int>(_levels.size())) return;
+  _awaited.push_back({image, buildIndex, upper, square});
+}
+
+void Flow::AddPicture(const std::string& key, LevelPicture picture) {
+  if (!_options.pictures.emplace(key, std::move(picture)).second) return;
+  std::erase_if(_awaited, [&](const AwaitedPicture& awaited) {
+    platform::Image* image = awaited.image.Get();
+    if (!image) return true;
+    if (_levels[static_cast<size_t>(awaited.buildIndex)].key != key) return false;
+    if (platform::Texture* texture = PictureOf(awaited.buildIndex, awaited.upper, awaited.square)) {
+      image->sprite = *texture;
+      image->color = platform::Color::White();
+    }
+    return true;
+  });
 }
 
 std::optional<platform::Rect> Flow::ButtonRect(std::string_view name) {

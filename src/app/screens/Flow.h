@@ -93,6 +93,10 @@ class Flow {
   /// The picture of a level's upper or lower view, if it has one, cut to a
   /// square when asked; textures are made once and kept.
   platform::Texture* PictureOf(int buildIndex, bool upper, bool square = false);
+  /// Puts a level's picture into `image` once AddPicture brings it.
+  void AwaitPicture(platform::Image& image, int buildIndex, bool upper, bool square);
+  /// A picture made after the menu was built: kept, and shown where it is awaited.
+  void AddPicture(const std::string& key, LevelPicture picture);
 
   /// The screen rectangle (pixels) of a button of the flow's interface by its
   /// object's name, when it is shown: how autoplay finds "PlayButton".
@@ -117,6 +121,13 @@ class Flow {
   platform::Ref<PlayHud> _hud;
   platform::Ref<SoundBoard> _sounds;
   std::map<std::string, platform::Ref<platform::Texture2D>> _pictureTextures;
+  struct AwaitedPicture {
+    platform::Ref<platform::Image> image;
+    int buildIndex;
+    bool upper;
+    bool square;
+  };
+  std::vector<AwaitedPicture> _awaited;
 };
 
 }  // namespace app::screens

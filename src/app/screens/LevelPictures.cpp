@@ -1,10 +1,12 @@
 #include "app/screens/LevelPictures.h"
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 
+#include "app/BrowserStorage.h"
 #include "app/GameComponentTypes.h"
 #include "engine/core/LogSinks.h"
 #include "engine/core/World.h"
@@ -107,6 +109,26 @@ std::optional<LevelPicture> Draw(const LevelEntry& level, engine::GlDevice& devi
   return picture;
 }
 
+std::optional<LevelPicture> Kept(const LevelEntry& level, const std::string& folder) {
+  if (folder.empty()) return std::nullopt;
+  auto upper = ReadPicture(LevelPictures::FileOf(level, folder, true));
+  auto lower = ReadPicture(LevelPictures::FileOf(level, folder, false));
+  if (!upper || !lower) return std::nullopt;
+  return LevelPicture{std::move(*upper), std::move(*lower)};
+}
+
+void Keep(const LevelEntry& level, const std::string& folder, const LevelPicture& picture) {
+  if (folder.empty()) return;
+  try {
+    std::error_code error;
+    fs::create_directories(fs::path(folder) / "pictures", error);
+    platform::WritePngFile(LevelPictures::FileOf(level, folder, true), picture.upper);
+    platform::WritePngFile(LevelPictures::FileOf(level, folder, false), picture.lower);
+  } catch (const std::exception&) {
+    // Kept in memory for this session; drawn again next time.
+  }
+}
+
 }  // namespace
 
 std::string LevelPictures::FileOf(const LevelEntry& level, const std::string& folder, bool upper) {
@@ -124,13 +146,9 @@ std::map<std::string, LevelPicture> LevelPictures::Gather(const std::vector<Leve
   std::vector<const LevelEntry*> missing;
   for (const LevelEntry& level : levels) {
     if (level.file.empty()) continue;
-    if (!folder.empty()) {
-      auto upper = ReadPicture(FileOf(level, folder, true));
-      auto lower = ReadPicture(FileOf(level, folder, false));
-      if (upper && lower) {
-        pictures[level.key] = {std::move(*upper), std::move(*lower)};
-        continue;
-      }
+    if (auto kept = Kept(level, folder)) {
+      pictures[level.key] = std::move(*kept);
+      continue;
     }
     missing.push_back(&level);
   }
@@ -144,20 +162,41 @@ std::map<std::string, LevelPicture> LevelPictures::Gather(const std::vector<Leve
   for (const LevelEntry* level : missing) {
     std::optional<LevelPicture> picture = Draw(*level, *device);
     if (!picture) continue;
-    if (!folder.empty()) {
-      try {
-        std::error_code error;
-        fs::create_directories(fs::path(folder) / "pictures", error);
-        platform::WritePngFile(FileOf(*level, folder, true), picture->upper);
-        platform::WritePngFile(FileOf(*level, folder, false), picture->lower);
-      } catch (const std::exception&) {
-        // Kept in memory for this session; drawn again next time.
-      }
-    }
+    Keep(*level, folder, *picture);
     pictures[level->key] = std::move(*picture);
   }
   platform::Layers::ResetToDefaults();
   return pictures;
+}
+
+}  // namespace app::screens
+
+namespace app::screens {
+
+LaterPictures::LaterPictures(std::vector<LevelEntry> levels, std::string folder)
+    : _levels(std::move(levels)), _folder(std::move(folder)) {}
+
+std::pair<std::string, std::optional<LevelPicture>> LaterPictures::Next(engine::GlDevice& device) {
+  const LevelEntry& level = _levels[_next++];
+  if (level.file.empty()) return {level.key, std::nullopt};
+  if (auto kept = Kept(level, _folder)) return {level.key, std::move(kept)};
+
+  // The running scene keeps its layer names: the level drawn brings its own.
+  std::array<std::string, platform::Layers::kCount> layers;
+  for (int32_t i = 0; i < platform::Layers::kCount; ++i) layers[static_cast<size_t>(i)] = platform::Layers::LayerToName(i);
+  std::optional<LevelPicture> picture;
+  {
+    engine::World::Aside aside;
+    RegisterGameComponentTypes();
+    engine::RegisterEngineComponentTypes();
+    QuietSink quiet;
+    engine::ScopedLogSink installed(quiet);
+    picture = Draw(level, device);
+  }
+  for (int32_t i = 0; i < platform::Layers::kCount; ++i) platform::Layers::SetLayerName(i, layers[static_cast<size_t>(i)]);
+  if (picture) Keep(level, _folder, *picture);
+  if (Done() && !_folder.empty()) PersistDataFolder();
+  return {level.key, std::move(picture)};
 }
 
 }  // namespace app::screens

@@ -6,10 +6,14 @@
 // of its file, so a changed level gets new pictures and an unchanged one is
 // never drawn twice.
 //
-// Made before the session's world exists (one world at a time), on a current
-// GL context that has no device yet.
+// Gather makes them before the session's world exists (one world at a time),
+// on a current GL context that has no device yet. `play` instead makes them
+// one level a frame after its first (LaterPictures), with the session's world
+// set aside meanwhile and on the session's own device, so that the title
+// shows at once and its pictures fill in.
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +22,7 @@
 
 namespace engine {
 class GlContext;
+class GlDevice;
 }
 
 namespace app::screens {
@@ -34,6 +39,23 @@ struct LevelPictures {
                                                     engine::GlContext* context);
   /// The file a level's view is kept in under `folder`.
   static std::string FileOf(const LevelEntry& level, const std::string& folder, bool upper);
+};
+
+/// The levels' pictures, one level per call: kept in the folder, or drawn.
+class LaterPictures {
+ public:
+  LaterPictures(std::vector<LevelEntry> levels, std::string folder);
+
+  bool Done() const { return _next >= _levels.size(); }
+  /// The next level's key and picture, read from the folder or drawn on
+  /// `device` (and kept there) while the running world is set aside; no
+  /// picture when it cannot be drawn.
+  std::pair<std::string, std::optional<LevelPicture>> Next(engine::GlDevice& device);
+
+ private:
+  std::vector<LevelEntry> _levels;
+  std::string _folder;
+  size_t _next = 0;
 };
 
 }  // namespace app::screens

@@ -27,6 +27,7 @@ void Picture(Flow& flow, SceneObject& parent, const std::string& name, const Pla
   auto& image = picture ? ui::Rect(parent, name, place, Color::White(), picture)
                         : ui::Panel(parent, name, place, 24, kSky, false);
   image.raycastTarget = false;
+  if (!picture && level >= 0) flow.AwaitPicture(image, level, upper, square);
 }
 
 // Fits a label's font to a width: long names get smaller, not cut.

@@ -68,6 +68,20 @@ class World {
   /// The running world, or null.
   static World* Current() { return _current; }
 
+  /// While one lives, no world is current, so that a short-lived one can be
+  /// made and ended beside the running one (a picture drawn off-screen);
+  /// the world it set aside is current again after.
+  class Aside {
+   public:
+    Aside() : _world(_current) { _current = nullptr; }
+    ~Aside() { _current = _world; }
+    Aside(const Aside&) = delete;
+    Aside& operator=(const Aside&) = delete;
+
+   private:
+    World* _world;
+  };
+
   /// Runs one frame of `frameDuration` seconds.
   void Step(double frameDuration);
   /// Runs `count` frames of `frameDuration` seconds each.

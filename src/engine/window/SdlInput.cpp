@@ -103,12 +103,16 @@ void SdlInput::HandleEvent(const SDL_Event& event) {
     case SDL_FINGERUP:
       for (Finger& finger : _fingers) {
         if (finger.sdlId != event.tfinger.fingerId) continue;
-        if (finger.touch.phase == platform::TouchPhase::Ended) continue;
+        if (finger.touch.phase == platform::TouchPhase::Ended || finger.endPending) continue;
         const platform::Vector2 position{event.tfinger.x * width, height - 1.0f - event.tfinger.y * height};
         finger.touch.deltaPosition += position - finger.touch.position;
         finger.touch.position = position;
         finger.touch.pressure = event.tfinger.pressure;
-        if (event.type == SDL_FINGERUP) {
+        if (event.type == SDL_FINGERUP && finger.touch.phase == platform::TouchPhase::Began) {
+          // A tap within one frame: the game sees it begin in this frame and
+          // end in the next, as with a slower tap (a slow page's frames).
+          finger.endPending = true;
+        } else if (event.type == SDL_FINGERUP) {
           finger.touch.phase = platform::TouchPhase::Ended;
         } else if (finger.touch.phase != platform::TouchPhase::Began) {
           finger.touch.phase = platform::TouchPhase::Moved;
@@ -136,7 +140,8 @@ void SdlInput::Fill(platform::InputState& state) {
   for (Finger& finger : _fingers) {
     finger.movedThisFrame = false;
     finger.touch.deltaPosition = {};
-    finger.touch.phase = platform::TouchPhase::Stationary;
+    finger.touch.phase = finger.endPending ? platform::TouchPhase::Ended : platform::TouchPhase::Stationary;
+    finger.endPending = false;
   }
   _mouseWentDown = _mouseWentUp = _mouseMoved = false;
   if (_releasePending) {

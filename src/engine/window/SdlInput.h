@@ -35,6 +35,8 @@ class SdlInput final : public InputBackend {
     int64_t sdlId = 0;
     platform::Touch touch;
     bool movedThisFrame = false;
+    /// Lifted in the frame it touched down: it ends in the next one.
+    bool endPending = false;
   };
   platform::Vector2 ToScreen(float x, float y) const;
   int32_t FreeFingerId() const;

@@ -171,6 +171,27 @@ TEST_F(Window, TouchesArriveOnceAndLeadThePointer) {
   EXPECT_EQ(platform::Input::TouchCount(), 0);
 }
 
+TEST_F(Window, ATapWithinOneFrameBeginsInThatFrameAndEndsInTheNext) {
+  SDL_Event finger{};
+  finger.type = SDL_FINGERDOWN;
+  finger.tfinger.fingerId = 78;
+  finger.tfinger.x = 0.5f;
+  finger.tfinger.y = 0.25f;
+  Push(finger);
+  finger.type = SDL_FINGERUP;
+  Push(finger);
+  Frames();
+  ASSERT_EQ(platform::Input::TouchCount(), 1);
+  EXPECT_EQ(platform::Input::GetTouch(0).phase, platform::TouchPhase::Began);
+  EXPECT_TRUE(platform::Input::PointerWentDown());
+  Frames();
+  ASSERT_EQ(platform::Input::TouchCount(), 1);
+  EXPECT_EQ(platform::Input::GetTouch(0).phase, platform::TouchPhase::Ended);
+  EXPECT_TRUE(platform::Input::PointerWentUp());
+  Frames();
+  EXPECT_EQ(platform::Input::TouchCount(), 0);
+}
+
 // A split-screen scene drawn in the window and saved as the screen shows it.
 TEST_F(Window, DrawsASplitScreenSceneAndSavesAScreenshot) {
   const int32_t cam1 = platform::Layers::NameToLayer("Cam1");
