@@ -1,6 +1,7 @@
 // Clips from WAV files under the content folder, loaded once per path.
 
 #include <cstdint>
+#include "engine/core/Context.h"
 #include <exception>
 #include <filesystem>
 #include <map>
@@ -22,6 +23,10 @@ struct CachedClip {
   bool failed = false;
 };
 
+struct ClipCache {
+  std::map<std::string, CachedClip, std::less<>> clips;
+};
+
 AudioClip& Load(const std::string& path) {
   const std::filesystem::path root = engine::ContentDirectory();
   const engine::WavLimits limits;
@@ -36,7 +41,7 @@ AudioClip& Load(const std::string& path) {
 }  // namespace
 
 AudioClip* LoadAudioClip(std::string_view contentPath) {
-  static std::map<std::string, CachedClip, std::less<>> cache;
+  auto& cache = engine::Context::Current().State<ClipCache>().clips;
   const auto found = cache.find(contentPath);
   if (found != cache.end()) {
     // A clip destroyed since is loaded afresh.

@@ -1,4 +1,5 @@
 #include <array>
+#include "engine/core/Context.h"
 #include <string>
 
 #include "platform/layers.h"
@@ -19,10 +20,11 @@ LayerTable DefaultTable() {
   return t;
 }
 
-LayerTable& Table() {
-  static LayerTable table = DefaultTable();
-  return table;
-}
+struct LayerState {
+  LayerTable table = DefaultTable();
+};
+
+LayerTable& Table() { return engine::Context::Current().State<LayerState>().table; }
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // platform::Random and SeededRandom.
 
 #include "platform/random.h"
+#include "engine/core/Context.h"
 
 #include <algorithm>
 #include <chrono>
@@ -8,10 +9,11 @@
 namespace platform {
 namespace {
 
-SeededRandom& ProcessRandom() {
-  static SeededRandom generator = SeededRandom::FromTime();
-  return generator;
-}
+struct RandomState {
+  SeededRandom generator = SeededRandom::FromTime();
+};
+
+SeededRandom& ProcessRandom() { return engine::Context::Current().State<RandomState>().generator; }
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "platform/particles.h"
+#include "engine/core/Context.h"
 
 #include <algorithm>
 #include <cmath>
@@ -224,8 +225,7 @@ void ParticleSystem::RebuildTriangleAreas(const platform::Mesh& mesh) {
 namespace engine {
 namespace {
 ComponentList<platform::ParticleSystem>& Systems() {
-  static ComponentList<platform::ParticleSystem> systems;
-  return systems;
+  return Context::Current().State<ComponentList<platform::ParticleSystem>>();
 }
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include "engine/core/Context.h"
 #include <cmath>
 #include <vector>
 
@@ -10,10 +11,11 @@ namespace {
 
 // Every camera made, in creation order. Handles, so destroyed cameras drop
 // out without notice and never dangle.
-std::vector<Ref<Camera>>& Registry() {
-  static std::vector<Ref<Camera>> cameras;
-  return cameras;
-}
+struct CameraRegistry {
+  std::vector<Ref<Camera>> cameras;
+};
+
+std::vector<Ref<Camera>>& Registry() { return engine::Context::Current().State<CameraRegistry>().cameras; }
 
 bool IsLive(const Camera& camera) { return camera.IsActiveAndEnabled(); }
 

@@ -1,4 +1,5 @@
 #include "platform/screen.h"
+#include "engine/core/Context.h"
 
 #include <algorithm>
 
@@ -11,10 +12,7 @@ struct ScreenState {
   float dpi = Screen::kDefaultDpi;
 };
 
-ScreenState& State() {
-  static ScreenState state;
-  return state;
-}
+ScreenState& State() { return engine::Context::Current().State<ScreenState>(); }
 
 }  // namespace
 

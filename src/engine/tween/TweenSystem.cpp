@@ -1,4 +1,5 @@
 #include "engine/tween/TweenSystem.h"
+#include "engine/core/Context.h"
 
 #include <cmath>
 #include <exception>
@@ -14,7 +15,9 @@ namespace {
 
 // Generations are unique in the process, so a handle kept from an earlier
 // world never names a tween of a later one.
-uint32_t gNextGeneration = 1;
+struct Generations {
+  uint32_t next = 1;
+};
 
 // Frame durations, and the start readings that speed-based durations come
 // from, are floats: an elapsed time within this fraction of a duration has
@@ -68,8 +71,9 @@ void TweenSystem::Begin(const Start& start, uint32_t& index, uint32_t& generatio
     _slots.emplace_back();
     _extras.emplace_back();
   }
-  generation = gNextGeneration++;
-  if (gNextGeneration == 0) gNextGeneration = 1;
+  uint32_t& next = Context::Current().State<Generations>().next;
+  generation = next++;
+  if (next == 0) next = 1;
 
   Slot& slot = _slots[index];
   slot = Slot{};
