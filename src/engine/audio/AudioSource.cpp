@@ -1,5 +1,4 @@
 #include "platform/audio.h"
-#include "engine/core/Context.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,6 +6,7 @@
 
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/ComponentList.h"
+#include "engine/core/Context.h"
 
 namespace platform {
 

@@ -1,7 +1,6 @@
 // Clips from WAV files under the content folder, loaded once per path.
 
 #include <cstdint>
-#include "engine/core/Context.h"
 #include <exception>
 #include <filesystem>
 #include <map>
@@ -9,6 +8,7 @@
 #include <string>
 
 #include "engine/audio/WavReader.h"
+#include "engine/core/Context.h"
 #include "engine/gl/ContentDirectory.h"
 #include "engine/level/ContentFiles.h"
 #include "platform/audio.h"

@@ -1,7 +1,7 @@
 #include <array>
-#include "engine/core/Context.h"
 #include <string>
 
+#include "engine/core/Context.h"
 #include "platform/layers.h"
 
 namespace platform {

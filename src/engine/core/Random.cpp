@@ -1,10 +1,11 @@
 // platform::Random and SeededRandom.
 
 #include "platform/random.h"
-#include "engine/core/Context.h"
 
 #include <algorithm>
 #include <chrono>
+
+#include "engine/core/Context.h"
 
 namespace platform {
 namespace {

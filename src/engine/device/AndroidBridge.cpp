@@ -1,8 +1,8 @@
 #include "engine/device/AndroidBridge.h"
-#include "engine/core/Context.h"
 
 #include <utility>
 
+#include "engine/core/Context.h"
 #include "engine/device/DeviceBackend.h"
 #include "platform/android.h"
 

@@ -1,10 +1,10 @@
 // platform::Device and the installed device backend.
 
 #include "platform/device.h"
-#include "engine/core/Context.h"
 
 #include <utility>
 
+#include "engine/core/Context.h"
 #include "engine/device/ProfileDeviceBackend.h"
 #include "platform/screen.h"
 

@@ -1,11 +1,11 @@
 #include "platform/particles.h"
-#include "engine/core/Context.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "engine/core/ComponentList.h"
+#include "engine/core/Context.h"
 #include "engine/particles/ParticleRegistry.h"
 
 namespace platform {

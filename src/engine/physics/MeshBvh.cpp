@@ -1,5 +1,4 @@
 #include "engine/physics/MeshBvh.h"
-#include "engine/core/Context.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +8,8 @@
 
 #if defined(__GNUC__) && defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
 #include <immintrin.h>
+
+#include "engine/core/Context.h"
 #define DUOSCOPE_AVX2_RAYS 1
 #else
 #define DUOSCOPE_AVX2_RAYS 0

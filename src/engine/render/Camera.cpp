@@ -1,8 +1,8 @@
 #include <algorithm>
-#include "engine/core/Context.h"
 #include <cmath>
 #include <vector>
 
+#include "engine/core/Context.h"
 #include "platform/render/camera.h"
 #include "platform/screen.h"
 

@@ -1,7 +1,7 @@
 #include <algorithm>
-#include "engine/core/Context.h"
 #include <vector>
 
+#include "engine/core/Context.h"
 #include "platform/render/texture.h"
 
 namespace platform {

@@ -1,7 +1,8 @@
 #include "platform/screen.h"
-#include "engine/core/Context.h"
 
 #include <algorithm>
+
+#include "engine/core/Context.h"
 
 namespace platform {
 namespace {

@@ -1,7 +1,7 @@
 #include <map>
-#include "engine/core/Context.h"
 #include <string>
 
+#include "engine/core/Context.h"
 #include "platform/render/shader.h"
 
 namespace platform {

@@ -1,8 +1,8 @@
 #include "engine/sdk/LocalAnalyticsSdk.h"
-#include "engine/core/Context.h"
 
 #include <utility>
 
+#include "engine/core/Context.h"
 #include "platform/log.h"
 
 namespace engine {

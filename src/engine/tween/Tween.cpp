@@ -1,7 +1,7 @@
 // The platform's tween calls, answered by the running world's tween system.
 
-#include "engine/tween/TweenSystem.h"
 #include "engine/core/Context.h"
+#include "engine/tween/TweenSystem.h"
 #include "platform/render.h"
 #include "platform/scene.h"
 #include "platform/ui.h"

@@ -1,9 +1,9 @@
 #include "engine/tween/TweenSystem.h"
-#include "engine/core/Context.h"
 
 #include <cmath>
 #include <exception>
 
+#include "engine/core/Context.h"
 #include "platform/log.h"
 #include "platform/render.h"
 #include "platform/scene.h"
@@ -14,10 +14,8 @@ namespace engine {
 namespace {
 
 // Generations are unique in the process, so a handle kept from an earlier
-// world never names a tween of a later one.
-struct Generations {
-  uint32_t next = 1;
-};
+// world, or from another context, never names a tween of this one.
+uint32_t gNextGeneration = 1;
 
 // Frame durations, and the start readings that speed-based durations come
 // from, are floats: an elapsed time within this fraction of a duration has
@@ -50,12 +48,20 @@ float ShorterAngleChange(float start, float end) {
 
 }  // namespace
 
-TweenSystem* TweenSystem::_current = nullptr;
+namespace {
+// The current context's system.
+struct CurrentTweenSystem {
+  TweenSystem* system = nullptr;
+};
+}  // namespace
 
-TweenSystem::TweenSystem() { _current = this; }
+TweenSystem* TweenSystem::Current() { return Context::Current().State<CurrentTweenSystem>().system; }
+
+TweenSystem::TweenSystem() { Context::Current().State<CurrentTweenSystem>().system = this; }
 
 TweenSystem::~TweenSystem() {
-  if (_current == this) _current = nullptr;
+  TweenSystem*& current = Context::Current().State<CurrentTweenSystem>().system;
+  if (current == this) current = nullptr;
 }
 
 std::unique_ptr<WorldSystem> MakeTweenSystem() { return std::make_unique<TweenSystem>(); }
@@ -71,9 +77,8 @@ void TweenSystem::Begin(const Start& start, uint32_t& index, uint32_t& generatio
     _slots.emplace_back();
     _extras.emplace_back();
   }
-  uint32_t& next = Context::Current().State<Generations>().next;
-  generation = next++;
-  if (next == 0) next = 1;
+  generation = gNextGeneration++;
+  if (gNextGeneration == 0) gNextGeneration = 1;
 
   Slot& slot = _slots[index];
   slot = Slot{};

@@ -1,6 +1,6 @@
 #include <algorithm>
-#include "engine/core/Context.h"
 
+#include "engine/core/Context.h"
 #include "platform/input.h"
 #include "platform/ui.h"
 

@@ -1,5 +1,5 @@
-#include "engine/vcam/CameraSystem.h"
 #include "engine/core/Context.h"
+#include "engine/vcam/CameraSystem.h"
 #include "platform/render.h"
 #include "platform/vcam.h"
 
