@@ -6,6 +6,7 @@
 #include "app/FileChecks.h"
 #include "app/GameComponentTypes.h"
 #include "app/Session.h"
+#include "engine/core/Context.h"
 #include "engine/level/Level.h"
 #include "input/DuoscopeUIHandler.h"
 #include "platform/application.h"
@@ -67,15 +68,18 @@ int ValidateLevelFile(const std::string& level, const ValidateOptions& options, 
   RequireRegularFile(level, "level file");
   RegisterTypes();
   platform::Layers::ResetToDefaults();
+  // The format check builds nothing, so it needs no world.
+  const std::vector<engine::LevelError> faults = engine::ValidateLevel(level);
+  for (const engine::LevelError& fault : faults) err << fault.what() << '\n';
+  if (!faults.empty()) {
+    err << level << ": " << faults.size() << (faults.size() == 1 ? " fault\n" : " faults\n");
+    return 2;
+  }
   std::vector<std::string> playFaults;
   {
-    engine::World world;  // levels build their objects aside, in a world of their own
-    const std::vector<engine::LevelError> faults = engine::ValidateLevel(level);
-    for (const engine::LevelError& fault : faults) err << fault.what() << '\n';
-    if (!faults.empty()) {
-      err << level << ": " << faults.size() << (faults.size() == 1 ? " fault\n" : " faults\n");
-      return 2;
-    }
+    // Levels build their objects aside, in a context and world of their own.
+    engine::ScopedContext context;
+    engine::World world;
     // The format is sound: load it, and let each component say what it needs
     // of the rest. The program plays a level through the controller it finds
     // by its id.
@@ -115,11 +119,11 @@ int ValidateLevelFile(const std::string& level, const ValidateOptions& options, 
 }
 
 std::vector<UnfairDifference> StartingViewFairness(const std::string& level, const FairnessRules& rules) {
-  const int width = platform::Screen::Width();
-  const int height = platform::Screen::Height();
-  platform::Screen::SetSize(FairnessRules::kScreenWidth, FairnessRules::kScreenHeight);
   std::vector<UnfairDifference> unfair;
   {
+    // Played aside: the screen size set here goes with the context.
+    engine::ScopedContext context;
+    platform::Screen::SetSize(FairnessRules::kScreenWidth, FairnessRules::kScreenHeight);
     SessionSettings settings;
     settings.level = level;
     settings.seed = kRepeatableSeed;
@@ -129,7 +133,6 @@ std::vector<UnfairDifference> StartingViewFairness(const std::string& level, con
     session.Step(1.0 / 60.0);
     unfair = CheckFairness(session, rules);
   }
-  platform::Screen::SetSize(width, height);
   return unfair;
 }
 

@@ -4,7 +4,8 @@
 // the log lines written, the parts, the differences left. The headless runner,
 // the window and the tests all drive a session one frame at a time.
 //
-// Lifetimes: one session at a time (it owns the one world). Its log sink and
+// Lifetimes: one session at a time in an engine context (it owns the
+// context's world). Its log sink and
 // social SDK stand-in are installed for its lifetime.
 
 #include <memory>

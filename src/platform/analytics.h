@@ -1,7 +1,7 @@
 #pragma once
 // The analytics SDK, as the game uses it at start-up: initialise it.
 //
-// A process-wide current instance serves the game; the engine installs a
+// A current instance in each engine context serves the game; the engine installs a
 // local stand-in by default, which logs and records what it is asked. Any
 // identifier the real SDK needs comes from settings, never from code.
 //
@@ -16,7 +16,7 @@ class AnalyticsSdk {
   /// Starts the SDK.
   virtual void Initialize() = 0;
 
-  /// The process-wide instance.
+  /// The current context's instance.
   static AnalyticsSdk& Current();
   /// Installs `sdk` (null: the engine's stand-in) and returns the one it replaces.
   static AnalyticsSdk* SetCurrent(AnalyticsSdk* sdk);

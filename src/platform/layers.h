@@ -9,7 +9,7 @@
 
 namespace platform {
 
-/// The process-wide layer table.
+/// The current engine context's layer table.
 struct Layers {
   static constexpr int32_t kCount = 32;
   static constexpr int32_t kDefault = 0;

@@ -1,5 +1,5 @@
 #pragma once
-// Random numbers: a process-wide generator behind Random, and SeededRandom,
+// Random numbers: the engine context's generator behind Random, and SeededRandom,
 // a small value type for code that wants its own repeatable sequence.
 //
 // Threading: main thread only, like everything in platform/.
@@ -31,7 +31,7 @@ class SeededRandom {
   uint64_t _state;
 };
 
-/// The process-wide generator, seeded from the clock at first use.
+/// The current engine context's generator, seeded from the clock at first use.
 class Random {
  public:
   /// Uniform in the closed interval between min and max. The ends may come in
@@ -41,7 +41,7 @@ class Random {
   /// Uniform in [min, maxExclusive); maxExclusive <= min returns min.
   static int Range(int min, int maxExclusive);
 
-  /// Reseeds the process-wide generator, for repeatable runs.
+  /// Reseeds the current context's generator, for repeatable runs.
   static void InitState(uint32_t seed);
 };
 

@@ -2,7 +2,7 @@
 // The social-network SDK, as the game uses it at start-up: initialise it and
 // report that the app became active.
 //
-// A process-wide current instance serves the game; the engine installs a
+// A current instance in each engine context serves the game; the engine installs a
 // local stand-in by default, which logs and records what it is asked. Any
 // identifier the real SDK needs comes from settings, never from code.
 //
@@ -28,7 +28,7 @@ class SocialSdk {
   /// Reports that the app became active.
   virtual void ActivateApp() = 0;
 
-  /// The process-wide instance.
+  /// The current context's instance.
   static SocialSdk& Current();
   /// Installs `sdk` (null: the engine's stand-in) and returns the one it replaces.
   static SocialSdk* SetCurrent(SocialSdk* sdk);

@@ -19,6 +19,7 @@
 #include "behaviours/MoveByKey.h"
 #include "behaviours/ObjectDragger.h"
 #include "behaviours/SimpleWater.h"
+#include "engine/core/Context.h"
 #include "engine/core/ScriptedInput.h"
 #include "engine/level/Level.h"
 #include "platform/application.h"
@@ -45,6 +46,7 @@ std::string NameOf(const std::string& level) {
 
 // Plays a level as `duoscope run --autoplay` does, without drawing.
 void Finish(const Play& play) {
+  engine::ScopedContext context;
   platform::Screen::SetSize(1080, 2340);
   app::SessionSettings settings;
   settings.level = play.level;
@@ -80,7 +82,6 @@ void Finish(const Play& play) {
       EXPECT_GE(pairs, 2) << play.level;
     }
   }
-  platform::Screen::ResetToDefaults();
 }
 
 void PrintTo(const Play& play, std::ostream* out) {
@@ -134,6 +135,7 @@ TEST(DemoLevels, UseAllNineCameraMovementModes) {
 }
 
 TEST(DemoLevels, TheDebugBuildsSwitchButtonMovesBetweenTheFirstTwo) {
+  engine::ScopedContext context;
   platform::Application::SetDebugBuildOverride(true);
   platform::Screen::SetSize(1080, 2340);
   {
@@ -159,8 +161,6 @@ TEST(DemoLevels, TheDebugBuildsSwitchButtonMovesBetweenTheFirstTwo) {
       EXPECT_EQ(platform::Scenes::ActiveSceneName(), expected);
     }
   }
-  platform::Screen::ResetToDefaults();
-  platform::Application::SetDebugBuildOverride(std::nullopt);
 }
 
 // The six content components, placed by a level beside a small play scene
@@ -169,6 +169,7 @@ TEST(DemoLevels, TheDebugBuildsSwitchButtonMovesBetweenTheFirstTwo) {
 TEST(ContentLevel, PlacesTheSixContentComponentsAndEachDoesItsWork) {
   using platform::Vector3;
   const std::string level = kData + "content_components.level.json";
+  engine::ScopedContext context;
   platform::Screen::SetSize(1080, 2340);
   {
     app::SessionSettings settings;
@@ -227,7 +228,6 @@ TEST(ContentLevel, PlacesTheSixContentComponentsAndEachDoesItsWork) {
     EXPECT_NEAR(cart.GetTransform().Position().x, 1.0f, 1e-4f);
     EXPECT_TRUE(session.FrameLog().empty());
   }
-  platform::Screen::ResetToDefaults();
   std::ostringstream out, err;
   EXPECT_EQ(app::Validate(level, out, err), 0) << err.str();
 }

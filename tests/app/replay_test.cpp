@@ -13,6 +13,7 @@
 #include "app/Cli.h"
 #include "app/MousePinchInput.h"
 #include "app/ReplayFormat.h"
+#include "engine/core/Context.h"
 #include "engine/core/ScriptedInput.h"
 #include "platform/screen.h"
 
@@ -119,6 +120,7 @@ TEST(Replay, BadFilesAreRefusedWithFileAndLine) {
 }
 
 TEST(MousePinch, CtrlDragMakesTwoTouchesMirroredAboutTheCentre) {
+  engine::ScopedContext context;
   platform::Screen::SetSize(1000, 2000);
   engine::ScriptedInput scripted;
   app::MousePinchInput pinch(scripted);
@@ -144,7 +146,6 @@ TEST(MousePinch, CtrlDragMakesTwoTouchesMirroredAboutTheCentre) {
   scripted.Release();
   pinch.Fill(state);
   EXPECT_EQ(state.touchCount, 0) << "releasing ends the pinch";
-  platform::Screen::ResetToDefaults();
 }
 
 }  // namespace

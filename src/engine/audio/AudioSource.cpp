@@ -6,6 +6,7 @@
 
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/ComponentList.h"
+#include "engine/core/Context.h"
 
 namespace platform {
 
@@ -98,8 +99,7 @@ void AudioSource::Advance(float seconds) {
 
 namespace {
 engine::ComponentList<AudioSource>& Sources() {
-  static engine::ComponentList<AudioSource> sources;
-  return sources;
+  return engine::Context::Current().State<engine::ComponentList<AudioSource>>();
 }
 }  // namespace
 
@@ -116,13 +116,20 @@ void AudioSource::OnDestroy() {
 
 namespace engine {
 namespace {
-NullAudioMixer gSilentMixer;
-AudioMixer* gMixer = nullptr;
+struct MixerState {
+  NullAudioMixer silent;
+  AudioMixer* installed = nullptr;
+};
 }  // namespace
 
-AudioMixer& CurrentAudioMixer() { return gMixer ? *gMixer : gSilentMixer; }
+AudioMixer& CurrentAudioMixer() {
+  MixerState& state = Context::Current().State<MixerState>();
+  return state.installed ? *state.installed : state.silent;
+}
 
-AudioMixer* SetAudioMixer(AudioMixer* mixer) { return std::exchange(gMixer, mixer); }
+AudioMixer* SetAudioMixer(AudioMixer* mixer) {
+  return std::exchange(Context::Current().State<MixerState>().installed, mixer);
+}
 
 void AdvanceAudioSources(float seconds) {
   platform::Sources().ForEach([&](platform::AudioSource& source) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/audio/WavReader.h"
+#include "engine/core/Context.h"
 #include "engine/gl/ContentDirectory.h"
 #include "engine/level/ContentFiles.h"
 #include "platform/audio.h"
@@ -20,6 +21,10 @@ struct CachedClip {
   Ref<AudioClip> clip;
   // A file that failed is not read (nor reported) again.
   bool failed = false;
+};
+
+struct ClipCache {
+  std::map<std::string, CachedClip, std::less<>> clips;
 };
 
 AudioClip& Load(const std::string& path) {
@@ -36,7 +41,7 @@ AudioClip& Load(const std::string& path) {
 }  // namespace
 
 AudioClip* LoadAudioClip(std::string_view contentPath) {
-  static std::map<std::string, CachedClip, std::less<>> cache;
+  auto& cache = engine::Context::Current().State<ClipCache>().clips;
   const auto found = cache.find(contentPath);
   if (found != cache.end()) {
     // A clip destroyed since is loaded afresh.

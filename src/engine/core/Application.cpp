@@ -5,51 +5,53 @@
 #include <exception>
 #include <filesystem>
 
+#include "engine/core/Context.h"
 #include "engine/core/World.h"
 #include "platform/log.h"
 
 namespace platform {
 
 namespace {
-int gTargetFrameRate = -1;
-std::optional<bool> gDebugBuildOverride;
-std::optional<bool> gEditorOverride;
-std::string gPersistentDataPath;
-
-std::vector<std::string>& BuildListStore() {
-  static std::vector<std::string> scenes;
-  return scenes;
-}
-
-struct HookEntry {
-  StartupHooks::Hook hook;
-  bool ran;
+struct ApplicationState {
+  int targetFrameRate = -1;
+  std::optional<bool> debugBuildOverride;
+  std::optional<bool> editorOverride;
+  std::string persistentDataPath;
+  std::vector<std::string> scenes;
+  // The start-up hooks that have run in this context.
+  std::vector<StartupHooks::Hook> ran;
 };
 
-// A function-local static, so hooks registered from other files' static
-// initialisers find it built.
-std::vector<HookEntry>& Hooks() {
-  static std::vector<HookEntry> hooks;
+ApplicationState& State() { return engine::Context::Current().State<ApplicationState>(); }
+
+std::vector<std::string>& BuildListStore() { return State().scenes; }
+
+// Process-wide, and a function-local static, so hooks registered from other
+// files' static initialisers find it built; each context runs them once.
+std::vector<StartupHooks::Hook>& Hooks() {
+  static std::vector<StartupHooks::Hook> hooks;
   return hooks;
 }
 }  // namespace
 
-int Application::TargetFrameRate() { return gTargetFrameRate; }
-void Application::SetTargetFrameRate(int framesPerSecond) { gTargetFrameRate = framesPerSecond; }
-bool Application::IsEditor() { return gEditorOverride.value_or(false); }
-void Application::SetEditorOverride(std::optional<bool> isEditor) { gEditorOverride = isEditor; }
+int Application::TargetFrameRate() { return State().targetFrameRate; }
+void Application::SetTargetFrameRate(int framesPerSecond) { State().targetFrameRate = framesPerSecond; }
+bool Application::IsEditor() { return State().editorOverride.value_or(false); }
+void Application::SetEditorOverride(std::optional<bool> isEditor) { State().editorOverride = isEditor; }
 bool Application::IsDebugBuild() {
-  if (gDebugBuildOverride) return *gDebugBuildOverride;
+  if (State().debugBuildOverride) return *State().debugBuildOverride;
 #ifdef NDEBUG
   return false;
 #else
   return true;
 #endif
 }
-void Application::SetDebugBuildOverride(std::optional<bool> isDebugBuild) { gDebugBuildOverride = isDebugBuild; }
+void Application::SetDebugBuildOverride(std::optional<bool> isDebugBuild) {
+  State().debugBuildOverride = isDebugBuild;
+}
 
 std::string Application::PersistentDataPath() {
-  if (!gPersistentDataPath.empty()) return gPersistentDataPath;
+  if (!State().persistentDataPath.empty()) return State().persistentDataPath;
   namespace fs = std::filesystem;
   // The XDG base directory rules ignore a relative XDG_DATA_HOME.
   const char* dataHome = std::getenv("XDG_DATA_HOME");
@@ -58,7 +60,7 @@ std::string Application::PersistentDataPath() {
   if (home && *home) return (fs::path(home) / ".local" / "share" / "duoscope").string();
   return "duoscope";
 }
-void Application::SetPersistentDataPath(std::string path) { gPersistentDataPath = std::move(path); }
+void Application::SetPersistentDataPath(std::string path) { State().persistentDataPath = std::move(path); }
 
 int Scenes::ActiveBuildIndex() { return engine::World::Current() ? engine::World::Current()->ActiveBuildIndex() : -1; }
 
@@ -91,17 +93,18 @@ std::string Scenes::ActiveSceneName() {
 void StartupHooks::Register(Hook hook) {
   if (!hook) return;
   auto& hooks = Hooks();
-  if (std::any_of(hooks.begin(), hooks.end(), [&](const HookEntry& e) { return e.hook == hook; })) return;
-  hooks.push_back({hook, false});
+  if (std::find(hooks.begin(), hooks.end(), hook) != hooks.end()) return;
+  hooks.push_back(hook);
 }
 
 void StartupHooks::RunBeforeFirstScene() {
   // By index: a hook may register another, which then runs in this same call.
   auto& hooks = Hooks();
+  std::vector<Hook>& ran = State().ran;
   for (size_t i = 0; i < hooks.size(); ++i) {
-    if (hooks[i].ran) continue;
-    hooks[i].ran = true;
-    const Hook hook = hooks[i].hook;
+    const Hook hook = hooks[i];
+    if (std::find(ran.begin(), ran.end(), hook) != ran.end()) continue;
+    ran.push_back(hook);
     try {
       hook();
     } catch (const std::exception& error) {

@@ -1,14 +1,11 @@
 #include "engine/core/DataObjects.h"
 
+#include "engine/core/Context.h"
 #include "engine/core/Destruction.h"
 
 namespace engine {
 
-DataObjects& DataObjects::Instance() {
-  // Never destroyed, like the object table: data objects live for the process.
-  static DataObjects* store = new DataObjects();
-  return *store;
-}
+DataObjects& DataObjects::Instance() { return Context::Current().Data(); }
 
 platform::Object& DataObjects::Adopt(std::unique_ptr<platform::Object> object) {
   return *_objects.emplace_back(std::move(object));

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/Access.h"
+#include "engine/core/Context.h"
 #include "engine/core/DataObjects.h"
 #include "engine/core/ObjectTable.h"
 #include "engine/core/World.h"
@@ -10,11 +11,7 @@
 namespace engine {
 namespace {
 
-// Killed ids of destroyed objects whose memory is still there.
-std::vector<platform::ObjectId>& FreeQueue() {
-  static std::vector<platform::ObjectId> queue;
-  return queue;
-}
+std::vector<platform::ObjectId>& FreeQueue() { return Context::Current().FreeQueue(); }
 
 // Frees a destroyed object by freeing the destroyed entries of the list that
 // owns it, all in one pass: a batch then costs one pass per list, however many
@@ -51,7 +48,7 @@ void ScheduleDestroy(platform::Object& object, float delaySeconds) {
 void FreeDestroyedObjects() {
   // Freeing runs destructors, which never destroy further objects; the queue
   // is swapped out so that it keeps its capacity for the next frame.
-  static std::vector<platform::ObjectId> batch;
+  std::vector<platform::ObjectId>& batch = Context::Current().FreeBatch();
   batch.swap(FreeQueue());
   bool dataObjects = false;
   for (const platform::ObjectId id : batch) {

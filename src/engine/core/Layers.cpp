@@ -1,6 +1,7 @@
 #include <array>
 #include <string>
 
+#include "engine/core/Context.h"
 #include "platform/layers.h"
 
 namespace platform {
@@ -19,10 +20,11 @@ LayerTable DefaultTable() {
   return t;
 }
 
-LayerTable& Table() {
-  static LayerTable table = DefaultTable();
-  return table;
-}
+struct LayerState {
+  LayerTable table = DefaultTable();
+};
+
+LayerTable& Table() { return engine::Context::Current().State<LayerState>().table; }
 
 }  // namespace
 

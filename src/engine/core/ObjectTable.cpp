@@ -8,16 +8,12 @@
 #include <typeindex>
 #include <unordered_map>
 
+#include "engine/core/Context.h"
 #include "engine/core/Destruction.h"
 
 namespace engine {
 
-ObjectTable& ObjectTable::Instance() {
-  // Never destroyed: objects that outlive main (data objects) release their
-  // slots during exit, after any static would have gone.
-  static ObjectTable* table = new ObjectTable();
-  return *table;
-}
+ObjectTable& ObjectTable::Instance() { return Context::Current().Objects(); }
 
 platform::ObjectId ObjectTable::Register(platform::Object* object) {
   uint32_t index;
@@ -27,6 +23,7 @@ platform::ObjectId ObjectTable::Register(platform::Object* object) {
   } else {
     index = static_cast<uint32_t>(_slots.size());
     _slots.emplace_back();
+    _slots[index].generation = _generationBase;
   }
   _slots[index].object = object;
   return {index, _slots[index].generation};

@@ -33,7 +33,10 @@ class ObjectTable {
     platform::Object* object = nullptr;
     uint32_t generation = 0;
   };
-  ObjectTable() { _slots.emplace_back(); }  // index 0 stays empty: it means "none"
+  friend class Context;
+  // Index 0 stays empty: it means "none".
+  explicit ObjectTable(uint32_t generationBase) : _generationBase(generationBase) { _slots.emplace_back(); }
+  uint32_t _generationBase;
   std::vector<Slot> _slots;
   std::vector<uint32_t> _free;
 };

@@ -5,13 +5,16 @@
 #include <algorithm>
 #include <chrono>
 
+#include "engine/core/Context.h"
+
 namespace platform {
 namespace {
 
-SeededRandom& ProcessRandom() {
-  static SeededRandom generator = SeededRandom::FromTime();
-  return generator;
-}
+struct RandomState {
+  SeededRandom generator = SeededRandom::FromTime();
+};
+
+SeededRandom& ProcessRandom() { return engine::Context::Current().State<RandomState>().generator; }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/Access.h"
+#include "engine/core/Context.h"
 #include "engine/core/Destruction.h"
 #include "engine/core/ObjectTable.h"
 
@@ -13,7 +14,11 @@ namespace engine {
 using platform::Component;
 using platform::ComponentAccess;
 
-World* World::_current = nullptr;
+World* World::Current() { return Context::Current().RunningWorld(); }
+
+World::Aside::Aside() : _world(Context::Current().RunningWorld()) { Context::Current().SetRunningWorld(nullptr); }
+
+World::Aside::~Aside() { Context::Current().SetRunningWorld(_world); }
 
 namespace {
 // Waits are given in float seconds and game time runs in double: a wait of
@@ -45,20 +50,21 @@ World& RequireWorld() {
   return *World::Current();
 }
 
-World::World(WorldSettings settings) : _settings(settings) {
-  if (_current) throw std::logic_error("a world is already running");
-  _current = this;
+World::World(WorldSettings settings) : _context(&Context::Current()), _settings(settings) {
+  if (_context->RunningWorld()) throw std::logic_error("a world is already running in this context");
+  _context->SetRunningWorld(this);
   _builtIn = MakeBuiltInSystems();
   for (auto& system : _builtIn) AddSystem(*system);
 }
 
 World::~World() {
+  ContextScope scope(*_context);
   ClearScene();
   for (auto& routine : _routines) routine.handle.destroy();
   _routines.clear();
   _systems.clear();
   _builtIn.clear();
-  _current = nullptr;
+  _context->SetRunningWorld(nullptr);
 }
 
 void World::AddSystem(WorldSystem& system) { _systems.push_back(&system); }
@@ -66,6 +72,7 @@ void World::AddSystem(WorldSystem& system) { _systems.push_back(&system); }
 void World::RemoveSystem(WorldSystem& system) { std::erase(_systems, &system); }
 
 void World::ClearScene() {
+  ContextScope scope(*_context);
   for (WorldSystem* system : _systems) system->SceneUnloading();
   // Copy the list: destroy hooks may create or destroy other roots.
   std::vector<platform::SceneObject*> roots;
@@ -83,6 +90,7 @@ void World::StepFrames(int count, double frameDuration) {
 }
 
 void World::Step(double measuredDuration) {
+  ContextScope scope(*_context);
   const ClockStep clock = AdvanceClock(_physicsCarry, measuredDuration, _settings.clock);
   _frameDuration = clock.frameDuration;
   _physicsCarry = clock.carry;

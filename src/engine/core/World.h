@@ -16,7 +16,8 @@
 //  10. systems render;
 //  11. delayed destroys that are due run; destroyed objects are freed.
 //
-// Only one world exists at a time; platform calls reach it as World::Current().
+// One world runs in each context; platform calls reach the current context's
+// as World::Current().
 
 #include <cstdint>
 #include <functional>
@@ -29,6 +30,8 @@
 #include "platform/engine.h"
 
 namespace engine {
+
+class Context;
 
 /// An engine module that takes part in the frame (physics, tweens, cameras, rendering).
 class WorldSystem {
@@ -65,16 +68,16 @@ class World {
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
-  /// The running world, or null.
-  static World* Current() { return _current; }
+  /// The world running in the current context, or null.
+  static World* Current();
 
   /// While one lives, no world is current, so that a short-lived one can be
   /// made and ended beside the running one (a picture drawn off-screen);
   /// the world it set aside is current again after.
   class Aside {
    public:
-    Aside() : _world(_current) { _current = nullptr; }
-    ~Aside() { _current = _world; }
+    Aside();
+    ~Aside();
     Aside(const Aside&) = delete;
     Aside& operator=(const Aside&) = delete;
 
@@ -186,7 +189,7 @@ class World {
   void RunDueDestroys();
   void CompactLists();
 
-  static World* _current;
+  Context* _context;
   WorldSettings _settings;
   InputBackend* _inputBackend = nullptr;
   platform::InputState _input;

@@ -2,22 +2,26 @@
 
 #include <utility>
 
+#include "engine/core/Context.h"
 #include "engine/device/DeviceBackend.h"
 #include "platform/android.h"
 
 namespace engine {
 namespace {
-AndroidBridge* gInstalled = nullptr;
-
-AndroidBridge& DefaultBridge() {
-  static EmulatedAndroidBridge bridge;
-  return bridge;
-}
+struct BridgeState {
+  EmulatedAndroidBridge emulated;
+  AndroidBridge* installed = nullptr;
+};
 }  // namespace
 
-AndroidBridge& CurrentAndroidBridge() { return gInstalled ? *gInstalled : DefaultBridge(); }
+AndroidBridge& CurrentAndroidBridge() {
+  BridgeState& state = Context::Current().State<BridgeState>();
+  return state.installed ? *state.installed : state.emulated;
+}
 
-AndroidBridge* SetAndroidBridge(AndroidBridge* bridge) { return std::exchange(gInstalled, bridge); }
+AndroidBridge* SetAndroidBridge(AndroidBridge* bridge) {
+  return std::exchange(Context::Current().State<BridgeState>().installed, bridge);
+}
 
 uint64_t EmulatedAndroidBridge::OpenClass(std::string_view className) {
   const AndroidClassTable& classes = CurrentDeviceBackend().AndroidClasses();

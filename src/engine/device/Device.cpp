@@ -4,23 +4,25 @@
 
 #include <utility>
 
+#include "engine/core/Context.h"
 #include "engine/device/ProfileDeviceBackend.h"
 #include "platform/screen.h"
 
 namespace engine {
 namespace {
-DeviceBackend* gInstalled = nullptr;
-
-DeviceBackend& DefaultBackend() {
-  static ProfileDeviceBackend backend;
-  return backend;
-}
+struct BackendState {
+  ProfileDeviceBackend profile;
+  DeviceBackend* installed = nullptr;
+};
 }  // namespace
 
-DeviceBackend& CurrentDeviceBackend() { return gInstalled ? *gInstalled : DefaultBackend(); }
+DeviceBackend& CurrentDeviceBackend() {
+  BackendState& state = Context::Current().State<BackendState>();
+  return state.installed ? *state.installed : state.profile;
+}
 
 DeviceBackend* SetDeviceBackend(DeviceBackend* backend) {
-  DeviceBackend* previous = std::exchange(gInstalled, backend);
+  DeviceBackend* previous = std::exchange(Context::Current().State<BackendState>().installed, backend);
   ApplyScreenMetrics(CurrentDeviceBackend());
   return previous;
 }

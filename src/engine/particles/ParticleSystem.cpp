@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/core/ComponentList.h"
+#include "engine/core/Context.h"
 #include "engine/particles/ParticleRegistry.h"
 
 namespace platform {
@@ -224,8 +225,7 @@ void ParticleSystem::RebuildTriangleAreas(const platform::Mesh& mesh) {
 namespace engine {
 
 ComponentList<platform::ParticleSystem>& ParticleSystems() {
-  static ComponentList<platform::ParticleSystem> systems;
-  return systems;
+  return Context::Current().State<ComponentList<platform::ParticleSystem>>();
 }
 
 namespace {

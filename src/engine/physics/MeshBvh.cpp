@@ -8,6 +8,8 @@
 
 #if defined(__GNUC__) && defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
 #include <immintrin.h>
+
+#include "engine/core/Context.h"
 #define DUOSCOPE_AVX2_RAYS 1
 #else
 #define DUOSCOPE_AVX2_RAYS 0
@@ -23,6 +25,11 @@ Vector3 Abs(const Vector3& v) { return {std::abs(v.x), std::abs(v.y), std::abs(v
 struct CacheEntry {
   uint64_t version = 0;
   std::weak_ptr<const MeshBvh> bvh;
+};
+
+// Keyed by object id, so one cache per context.
+struct BvhCache {
+  std::unordered_map<uint64_t, CacheEntry> entries;
 };
 
 uint64_t Key(platform::ObjectId id) { return (static_cast<uint64_t>(id.index) << 32) | id.generation; }
@@ -224,7 +231,7 @@ std::shared_ptr<const MeshBvh> MeshBvh::Build(const platform::Mesh& mesh) {
 
 std::shared_ptr<const MeshBvh> MeshBvh::Acquire(const platform::Mesh& mesh) {
   // Keyed by object id: a destroyed mesh's slot comes back with a new generation.
-  static std::unordered_map<uint64_t, CacheEntry> cache;
+  auto& cache = Context::Current().State<BvhCache>().entries;
   CacheEntry& entry = cache[Key(mesh.Id())];
   if (entry.version == mesh.Version()) {
     if (auto shared = entry.bvh.lock()) return shared;

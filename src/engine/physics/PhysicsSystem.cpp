@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Access.h"
+#include "engine/core/Context.h"
 
 namespace engine {
 
@@ -12,7 +13,14 @@ using platform::ColliderAccess;
 using platform::ComponentAccess;
 using platform::RaycastHit;
 
-PhysicsSystem* PhysicsSystem::_current = nullptr;
+namespace {
+// The current context's system.
+struct CurrentPhysicsSystem {
+  PhysicsSystem* system = nullptr;
+};
+}  // namespace
+
+PhysicsSystem* PhysicsSystem::Current() { return Context::Current().State<CurrentPhysicsSystem>().system; }
 
 std::unique_ptr<WorldSystem> MakePhysicsSystem() { return std::make_unique<PhysicsSystem>(); }
 
@@ -116,7 +124,7 @@ void ComputeWorldShape(const Collider& collider, const platform::Matrix4x4& m, W
 
 // >>life
 
-PhysicsSystem::PhysicsSystem() { _current = this; }
+PhysicsSystem::PhysicsSystem() { Context::Current().State<CurrentPhysicsSystem>().system = this; }
 
 PhysicsSystem::~PhysicsSystem() {
   for (Proxy& proxy : _proxies) {
@@ -124,7 +132,8 @@ PhysicsSystem::~PhysicsSystem() {
     ColliderAccess::Slot(*proxy.collider) = -1;
     --platform::TransformAccess::PlacementWatchers(proxy.collider->GetTransform());
   }
-  if (_current == this) _current = nullptr;
+  PhysicsSystem*& current = Context::Current().State<CurrentPhysicsSystem>().system;
+  if (current == this) current = nullptr;
 }
 
 void PhysicsSystem::SceneUnloading() {

@@ -58,7 +58,7 @@ class PhysicsSystem final : public WorldSystem {
   PhysicsSystem& operator=(const PhysicsSystem&) = delete;
 
   /// The running world's physics module, or null.
-  static PhysicsSystem* Current() { return _current; }
+  static PhysicsSystem* Current();
 
   void PhysicsStep(float stepDuration) override;
   void SceneUnloading() override;
@@ -160,7 +160,6 @@ class PhysicsSystem final : public WorldSystem {
   void Send(const Contact& contact, Notice notice);
   void SendTo(platform::Collider& self, platform::Collider& other, Notice notice);
 
-  static PhysicsSystem* _current;
   std::vector<Proxy> _proxies;
   std::vector<int32_t> _freeSlots;
   ComponentList<platform::Rigidbody> _bodies;

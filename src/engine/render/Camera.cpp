@@ -2,6 +2,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/core/Context.h"
 #include "platform/render/camera.h"
 #include "platform/screen.h"
 
@@ -10,10 +11,11 @@ namespace {
 
 // Every camera made, in creation order. Handles, so destroyed cameras drop
 // out without notice and never dangle.
-std::vector<Ref<Camera>>& Registry() {
-  static std::vector<Ref<Camera>> cameras;
-  return cameras;
-}
+struct CameraRegistry {
+  std::vector<Ref<Camera>> cameras;
+};
+
+std::vector<Ref<Camera>>& Registry() { return engine::Context::Current().State<CameraRegistry>().cameras; }
 
 bool IsLive(const Camera& camera) { return camera.IsActiveAndEnabled(); }
 

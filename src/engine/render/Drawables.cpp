@@ -1,23 +1,21 @@
 #include "engine/render/Drawables.h"
 
+#include "engine/core/Context.h"
 #include "platform/render.h"
 #include "platform/ui.h"
 
 namespace engine {
 
 ComponentList<platform::MeshRenderer>& MeshRenderers() {
-  static ComponentList<platform::MeshRenderer> list;
-  return list;
+  return Context::Current().State<ComponentList<platform::MeshRenderer>>();
 }
 
 ComponentList<platform::Light>& Lights() {
-  static ComponentList<platform::Light> list;
-  return list;
+  return Context::Current().State<ComponentList<platform::Light>>();
 }
 
 ComponentList<platform::Canvas>& Canvases() {
-  static ComponentList<platform::Canvas> list;
-  return list;
+  return Context::Current().State<ComponentList<platform::Canvas>>();
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/core/Context.h"
 #include "platform/render/texture.h"
 
 namespace platform {
@@ -11,20 +12,21 @@ struct PoolEntry {
   bool inUse = false;
 };
 
-std::vector<PoolEntry>& Pool() {
-  static std::vector<PoolEntry> pool;
-  return pool;
-}
+struct TargetState {
+  std::vector<PoolEntry> pool;
+  Ref<RenderTexture> active;
+};
+
+TargetState& Targets() { return engine::Context::Current().State<TargetState>(); }
+
+std::vector<PoolEntry>& Pool() { return Targets().pool; }
 
 // Entries whose texture was destroyed from outside leave the pool.
 void PrunePool() {
   std::erase_if(Pool(), [](const PoolEntry& entry) { return !entry.texture; });
 }
 
-Ref<RenderTexture>& ActiveTarget() {
-  static Ref<RenderTexture> active;
-  return active;
-}
+Ref<RenderTexture>& ActiveTarget() { return Targets().active; }
 
 int RoundDepthBits(int bits) {
   if (bits <= 0) return 0;

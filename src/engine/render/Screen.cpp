@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/Context.h"
+
 namespace platform {
 namespace {
 
@@ -11,10 +13,7 @@ struct ScreenState {
   float dpi = Screen::kDefaultDpi;
 };
 
-ScreenState& State() {
-  static ScreenState state;
-  return state;
-}
+ScreenState& State() { return engine::Context::Current().State<ScreenState>(); }
 
 }  // namespace
 

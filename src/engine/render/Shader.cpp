@@ -1,6 +1,7 @@
 #include <map>
 #include <string>
 
+#include "engine/core/Context.h"
 #include "platform/render/shader.h"
 
 namespace platform {
@@ -28,10 +29,12 @@ ShaderProperty TextureProperty(std::string name) { return Property(std::move(nam
 
 using Registry = std::map<std::string, Ref<Shader>, std::less<>>;
 
-Registry& Shaders() {
-  static Registry registry;
-  return registry;
-}
+struct ShaderState {
+  Registry registry;
+  bool filled = false;
+};
+
+Registry& Shaders() { return engine::Context::Current().State<ShaderState>().registry; }
 
 // The shaders the game names, and our own. The programs are content files of
 // the same names; only the names and properties matter on this side.
@@ -64,7 +67,7 @@ void RegisterBuiltIns() {
 // Filled before the first look-up or registration, so content registered
 // under a built-in name replaces the built-in rather than the other way round.
 Registry& FilledShaders() {
-  static bool filled = false;
+  bool& filled = engine::Context::Current().State<ShaderState>().filled;
   if (!filled) {
     filled = true;  // first: the built-ins register through Register
     RegisterBuiltIns();

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/core/Context.h"
 #include "platform/log.h"
 
 namespace engine {
@@ -23,14 +24,19 @@ void LocalAnalyticsSdk::Initialize() {
 
 namespace platform {
 namespace {
-AnalyticsSdk* gInstalled = nullptr;
+struct AnalyticsState {
+  engine::LocalAnalyticsSdk standIn;
+  AnalyticsSdk* installed = nullptr;
+};
 }  // namespace
 
 AnalyticsSdk& AnalyticsSdk::Current() {
-  static engine::LocalAnalyticsSdk standIn;
-  return gInstalled ? *gInstalled : standIn;
+  AnalyticsState& state = engine::Context::Current().State<AnalyticsState>();
+  return state.installed ? *state.installed : state.standIn;
 }
 
-AnalyticsSdk* AnalyticsSdk::SetCurrent(AnalyticsSdk* sdk) { return std::exchange(gInstalled, sdk); }
+AnalyticsSdk* AnalyticsSdk::SetCurrent(AnalyticsSdk* sdk) {
+  return std::exchange(engine::Context::Current().State<AnalyticsState>().installed, sdk);
+}
 
 }  // namespace platform

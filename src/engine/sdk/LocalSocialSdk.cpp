@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/core/Context.h"
 #include "platform/log.h"
 
 namespace engine {
@@ -48,14 +49,19 @@ void LocalSocialSdk::SetGameShown(bool shown) {
 
 namespace platform {
 namespace {
-SocialSdk* gInstalled = nullptr;
+struct SocialState {
+  engine::LocalSocialSdk standIn;
+  SocialSdk* installed = nullptr;
+};
 }  // namespace
 
 SocialSdk& SocialSdk::Current() {
-  static engine::LocalSocialSdk standIn;
-  return gInstalled ? *gInstalled : standIn;
+  SocialState& state = engine::Context::Current().State<SocialState>();
+  return state.installed ? *state.installed : state.standIn;
 }
 
-SocialSdk* SocialSdk::SetCurrent(SocialSdk* sdk) { return std::exchange(gInstalled, sdk); }
+SocialSdk* SocialSdk::SetCurrent(SocialSdk* sdk) {
+  return std::exchange(engine::Context::Current().State<SocialState>().installed, sdk);
+}
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 // The platform's tween calls, answered by the running world's tween system.
 
+#include "engine/core/Context.h"
 #include "engine/tween/TweenSystem.h"
 #include "platform/render.h"
 #include "platform/scene.h"
@@ -9,7 +10,9 @@ namespace platform {
 
 namespace {
 
-Ease gDefaultEase = Ease::OutQuad;
+struct DefaultEaseState {
+  Ease ease = Ease::OutQuad;
+};
 
 engine::TweenSystem* System() { return engine::TweenSystem::Current(); }
 
@@ -116,7 +119,7 @@ TweenHandle Tween::Value(float from, float to, TweenTiming timing, std::function
 
 TimelineHandle Tween::NewTimeline() { return TweenAccess::Start<TimelineHandle>({.kind = Kind::Timeline}); }
 
-Ease Tween::DefaultEase() { return gDefaultEase; }
-void Tween::SetDefaultEase(Ease ease) { gDefaultEase = ease; }
+Ease Tween::DefaultEase() { return engine::Context::Current().State<DefaultEaseState>().ease; }
+void Tween::SetDefaultEase(Ease ease) { engine::Context::Current().State<DefaultEaseState>().ease = ease; }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <exception>
 
+#include "engine/core/Context.h"
 #include "platform/log.h"
 #include "platform/render.h"
 #include "platform/scene.h"
@@ -13,7 +14,7 @@ namespace engine {
 namespace {
 
 // Generations are unique in the process, so a handle kept from an earlier
-// world never names a tween of a later one.
+// world, or from another context, never names a tween of this one.
 uint32_t gNextGeneration = 1;
 
 // Frame durations, and the start readings that speed-based durations come
@@ -47,12 +48,20 @@ float ShorterAngleChange(float start, float end) {
 
 }  // namespace
 
-TweenSystem* TweenSystem::_current = nullptr;
+namespace {
+// The current context's system.
+struct CurrentTweenSystem {
+  TweenSystem* system = nullptr;
+};
+}  // namespace
 
-TweenSystem::TweenSystem() { _current = this; }
+TweenSystem* TweenSystem::Current() { return Context::Current().State<CurrentTweenSystem>().system; }
+
+TweenSystem::TweenSystem() { Context::Current().State<CurrentTweenSystem>().system = this; }
 
 TweenSystem::~TweenSystem() {
-  if (_current == this) _current = nullptr;
+  TweenSystem*& current = Context::Current().State<CurrentTweenSystem>().system;
+  if (current == this) current = nullptr;
 }
 
 std::unique_ptr<WorldSystem> MakeTweenSystem() { return std::make_unique<TweenSystem>(); }

@@ -27,7 +27,7 @@ class TweenSystem final : public WorldSystem {
   ~TweenSystem() override;
 
   /// The tween system of the running world, or null.
-  static TweenSystem* Current() { return _current; }
+  static TweenSystem* Current();
 
   /// What a new tween does. `target` is null for values and timelines.
   struct Start {
@@ -116,7 +116,6 @@ class TweenSystem final : public WorldSystem {
   template <class Fn, class... Args>
   void Call(Fn& callback, Args... args);
 
-  static TweenSystem* _current;
   std::vector<Slot> _slots;
   std::vector<Extra> _extras;
   std::vector<uint32_t> _free;

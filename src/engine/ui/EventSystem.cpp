@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "engine/core/Context.h"
 #include "platform/input.h"
 #include "platform/ui.h"
 
@@ -16,9 +17,12 @@ PointerEventData::PointerEventData(EventSystem* system) : eventSystem(system) {}
 namespace {
 
 // Enabled event systems, oldest first; the last one is current.
+struct EnabledEventSystems {
+  std::vector<Ref<EventSystem>> systems;
+};
+
 std::vector<Ref<EventSystem>>& EnabledSystems() {
-  static std::vector<Ref<EventSystem>> systems;
-  return systems;
+  return engine::Context::Current().State<EnabledEventSystems>().systems;
 }
 
 struct Walk {

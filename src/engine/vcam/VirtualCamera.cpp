@@ -1,3 +1,4 @@
+#include "engine/core/Context.h"
 #include "engine/vcam/CameraSystem.h"
 #include "platform/render.h"
 #include "platform/vcam.h"
@@ -6,7 +7,9 @@ namespace platform {
 namespace {
 
 // Process-wide, so that the order of becoming enabled is total.
-uint64_t gEnableSequence = 0;
+struct EnableSequence {
+  uint64_t last = 0;
+};
 
 constexpr PipelineStage::Kind kStepOrder[] = {PipelineStage::Kind::Body, PipelineStage::Kind::Aim,
                                               PipelineStage::Kind::Noise};
@@ -38,7 +41,7 @@ void VirtualCamera::OnCreate() {
   if (auto* system = engine::CameraSystem::Current()) system->AddVirtualCamera(*this);
 }
 
-void VirtualCamera::OnEnable() { _enableSequence = ++gEnableSequence; }
+void VirtualCamera::OnEnable() { _enableSequence = ++engine::Context::Current().State<EnableSequence>().last; }
 
 SceneObject* VirtualCamera::PipelineObject() const {
   for (const auto& child : GetSceneObject().Children()) {

@@ -34,7 +34,6 @@ class HintGuideTest : public testing_support::TestWorld {
     guide->ring = ring;
     guide->arrow = arrow;
   }
-  ~HintGuideTest() override { platform::Screen::ResetToDefaults(); }
 
   Duoscope::DifferentPart& PartAt(Vector3 position) {
     platform::SceneObject& object = platform::SceneObject::Create("Part");

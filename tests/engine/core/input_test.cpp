@@ -83,7 +83,7 @@ TEST_F(InputFrames, TheCurrentStepIsThePhysicsStepInsidePhysicsHooks) {
 
 TEST(LayerTable, NamesAndMasks) {
   using platform::Layers;
-  Layers::ResetToDefaults();
+  engine::ScopedContext context;  // the table as a fresh context has it
   EXPECT_EQ(Layers::NameToLayer("Default"), 0);
   EXPECT_EQ(Layers::NameToLayer("Ignore Raycast"), Layers::kIgnoreRaycast);
   EXPECT_EQ(Layers::NameToLayer("Nowhere"), -1);

@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/core/Context.h"
 #include "engine/device/AndroidBridge.h"
 #include "engine/device/DesktopDeviceBackend.h"
 #include "engine/device/ProfileDeviceBackend.h"
@@ -79,13 +80,13 @@ TEST(DesktopDevice, TheWindowAndGraphicsSourcesAnswerWhenSet) {
 }
 
 TEST(DesktopDevice, WithoutAWindowTheScreenAndTheGuaranteedTextureLimitAnswer) {
+  engine::ScopedContext context;
   Screen::SetSize(640, 480);
   engine::DesktopDeviceBackend backend;
   EXPECT_EQ(backend.CurrentResolution(), (Resolution{640, 480, 60}));
   EXPECT_EQ(backend.MaxTextureSize(), engine::DesktopDeviceBackend::kMinimumMaxTextureSize);
   EXPECT_GT(backend.SystemMemorySize(), 0);
   EXPECT_FALSE(backend.DeviceModel().empty());
-  Screen::ResetToDefaults();
 }
 
 TEST(DesktopDevice, TheSystemLanguageComesFromTheLocaleName) {

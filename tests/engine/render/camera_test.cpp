@@ -22,7 +22,6 @@ class SplitCameras : public testing_support::TestWorld {
     camera1->GetTransform().SetEulerAngles({20, 30, 0});
     camera2->GetTransform().SetPosition({-3, 0, -8});
   }
-  ~SplitCameras() override { Screen::ResetToDefaults(); }
 
   static Camera& MakeCamera(const char* name, Rect viewport) {
     Camera& camera = SceneObject::Create(name).AddComponent<Camera>();
@@ -190,6 +189,7 @@ TEST_F(SplitCameras, ATemplateCopyKeepsTheCameraSettings) {
 }
 
 TEST(Screen, DefaultsToAPortraitPhoneAndCanBeResized) {
+  engine::ScopedContext context;
   Screen::SetSize(800, 600);
   Screen::SetDpi(96);
   EXPECT_EQ(Screen::Width(), 800);

@@ -249,7 +249,6 @@ TEST(TextLayout, AWarmLayoutMeasureAndAtlasAllocateNothing) {
 class TextComponent : public testing_support::TestWorld {
  protected:
   TextComponent() { engine::RegisterEngineComponentTypes(); }
-  ~TextComponent() override { platform::Screen::ResetToDefaults(); }
 };
 
 TEST_F(TextComponent, ALevelSetsTheTextAndTheCanvasScaling) {

@@ -23,7 +23,6 @@ using platform::Vector2;
 class Ui : public testing_support::TestWorld {
  protected:
   Ui() { platform::Screen::SetSize(1000, 2000); }
-  ~Ui() override { platform::Screen::ResetToDefaults(); }
 
   SceneObject& CanvasObject(int sortingOrder = 0) {
     SceneObject& object = SceneObject::Create("canvas");
