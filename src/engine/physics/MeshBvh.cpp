@@ -87,15 +87,19 @@ inline Vector3 Corner(const TrianglePacket& packet, int corner, int lane) {
 #if DUOSCOPE_AVX2_RAYS
 // DUOSCOPE_PHYSICS_SSE_ONLY set in the environment keeps to the SSE path, so
 // that the tests cover it on a processor with AVX2 too.
-bool HasAvx2() {
-  static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0 && !std::getenv("DUOSCOPE_PHYSICS_SSE_ONLY");
-  }();
-  return has;
-}
+// Read once at load time: a guarded local made every ray's dispatch save
+// its arguments for the first call. (A ray cast before then takes SSE.)
+const bool kHasAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0 && !std::getenv("DUOSCOPE_PHYSICS_SSE_ONLY");
+}();
+bool HasAvx2() { return kHasAvx2; }
 
-// wide_detail::Entries for rays, the eight children in one go.
+// wide_detail::Entries for rays, the eight children in one go. Both planes
+// of an axis are read at fixed places and ordered by min and max, which for
+// every number picks the plane the ray's sign would: a near-plane index kept
+// per ray cost a register the leaf test needs, and so a reload per plane.
+// Unused lanes are NaN in both planes and stay NaN, as in Entries.
 struct Avx2Entries {
   template <bool kGrown>
   __attribute__((target("avx2"))) unsigned operator()(const WideBvhNode& n,
@@ -105,17 +109,18 @@ struct Avx2Entries {
     __m256 enter = _mm256_setzero_ps();
     __m256 exit = _mm256_set1_ps(tMax);
     for (int axis = 0; axis < 3; ++axis) {
-      const __m256 near = _mm256_load_ps(n.plane[ray.near[axis]][axis]);
-      const __m256 far = _mm256_load_ps(n.plane[1 - ray.near[axis]][axis]);
       const __m256 origin = _mm256_set1_ps(ray.origin[axis]);
       const __m256 scale = _mm256_set1_ps(ray.inv[axis]);
-      enter = _mm256_max_ps(enter, _mm256_mul_ps(_mm256_sub_ps(near, origin), scale));
-      exit = _mm256_min_ps(exit, _mm256_mul_ps(_mm256_sub_ps(far, origin), scale));
+      const __m256 lo = _mm256_mul_ps(_mm256_sub_ps(_mm256_load_ps(n.plane[0][axis]), origin), scale);
+      const __m256 hi = _mm256_mul_ps(_mm256_sub_ps(_mm256_load_ps(n.plane[1][axis]), origin), scale);
+      enter = _mm256_max_ps(enter, _mm256_min_ps(lo, hi));
+      exit = _mm256_min_ps(exit, _mm256_max_ps(lo, hi));
     }
     _mm256_store_ps(entries, enter);
     return static_cast<unsigned>(_mm256_movemask_ps(_mm256_cmp_ps(enter, exit, _CMP_LE_OQ)));
   }
 };
+
 // PacketCandidates for two packets side by side, eight lanes in one go
 // (lane i in packet i / 4), with the same operations in the same order.
 __attribute__((target("avx2"))) inline __m256 LoadPair(const TrianglePacket* packet, int corner, int axis) {
@@ -340,9 +345,14 @@ bool MeshBvh::RaycastAvx2(const Vector3& origin, const Vector3& direction, float
 }
 #endif
 
-bool MeshBvh::Raycast(const Vector3& origin, const Vector3& direction, float& maxDistance, MeshRayHit& hit) const {
-  if (HasAvx2()) return RaycastAvx2(origin, direction, maxDistance, hit);
+// Apart from the dispatch, so that the dispatch needs no stack frame of its own.
+__attribute__((noinline)) bool MeshBvh::RaycastSse(const Vector3& origin, const Vector3& direction,
+                                                   float& maxDistance, MeshRayHit& hit) const {
   return RaycastWith<wide_detail::DefaultEntries, false>(origin, direction, maxDistance, hit);
+}
+
+bool MeshBvh::Raycast(const Vector3& origin, const Vector3& direction, float& maxDistance, MeshRayHit& hit) const {
+  return HasAvx2() ? RaycastAvx2(origin, direction, maxDistance, hit) : RaycastSse(origin, direction, maxDistance, hit);
 }
 
 SweepResult MeshBvh::Sweep(const Obb& box, const Vector3& direction, float maxDistance, const Affine& toWorld,
