@@ -252,9 +252,10 @@ inline bool MeshBvh::RaycastWith(const Vector3& origin, const Vector3& direction
   const RayLanes ray(origin, direction);
   // Lanes of packets from `first` on (lane i in packet i / 4), in lane
   // order, with the scalar test's last steps: the same hits as testing the
-  // triangles one by one.
+  // triangles one by one. Out of line: few leaves get here, and its two
+  // inlined copies cost the traversal loop registers.
   auto accept = [&](const TrianglePacket* first, unsigned lanes, unsigned exact, const float* ts, const float* dets,
-                    float& limit) {
+                    float& limit) __attribute__((noinline)) {
     while (lanes) {
       const int i = __builtin_ctz(lanes);
       lanes &= lanes - 1;
