@@ -327,6 +327,22 @@ void PhysicsSystem::UpdateRayShape(size_t leaf) {
 
 // >>queries
 
+inline bool PhysicsSystem::RayAgainstMesh(uint32_t k, const Vector3& origin, const Vector3& direction, float limit,
+                                          int32_t mask, float& distance, Vector3& normal, int32_t& triangle) const {
+  if ((mask & (1 << (_leafObjects[k]->Layer() & 31))) == 0) return false;
+  const WorldShape& shape = _proxies[_leafSlots[k]].shape;
+  // Same parameter in both spaces: the direction is mapped, not normalised.
+  MeshRayHit meshHit;
+  if (!shape.mesh->Raycast(shape.toLocal.Point(origin), shape.toLocal.Vector(direction), limit, meshHit)) {
+    return false;
+  }
+  distance = limit;
+  // The inverse transpose keeps the front side in front under mirroring.
+  normal = shape.toLocal.TransposedVector(meshHit.normal).Normalized();
+  triangle = meshHit.index;
+  return true;
+}
+
 bool PhysicsSystem::RayAgainst(uint32_t k, const Vector3& origin, const Vector3& direction, float limit,
                                int32_t mask, float& distance, Vector3& normal, int32_t& triangle) const {
   // The layer is read only for a hit, except before a mesh's search.
@@ -344,20 +360,8 @@ bool PhysicsSystem::RayAgainst(uint32_t k, const Vector3& origin, const Vector3&
       triangle = -1;
       return true;
     }
-    case ShapeKind::Mesh: {
-      if (!matches()) return false;
-      const WorldShape& shape = _proxies[_leafSlots[k]].shape;
-      // Same parameter in both spaces: the direction is mapped, not normalised.
-      MeshRayHit meshHit;
-      if (!shape.mesh->Raycast(shape.toLocal.Point(origin), shape.toLocal.Vector(direction), limit, meshHit)) {
-        return false;
-      }
-      distance = limit;
-      // The inverse transpose keeps the front side in front under mirroring.
-      normal = shape.toLocal.TransposedVector(meshHit.normal).Normalized();
-      triangle = meshHit.index;
-      return true;
-    }
+    case ShapeKind::Mesh:
+      return RayAgainstMesh(k, origin, direction, limit, mask, distance, normal, triangle);
     case ShapeKind::None:
       break;
   }
@@ -417,7 +421,11 @@ void PhysicsSystem::CastRay(const Vector3& origin, const Vector3& direction, flo
     Vector3 normal;
     int32_t triangle;
     float limit = maxDistance;
-    if (RayAgainst(0, origin, direction, limit, mask, t, normal, triangle)) collector.Add(0, t, normal, triangle, limit);
+    // A lone mesh (a model and nothing else) skips the shape dispatch too.
+    const bool hit = _rayShapes[0].kind == ShapeKind::Mesh
+                         ? RayAgainstMesh(0, origin, direction, limit, mask, t, normal, triangle)
+                         : RayAgainst(0, origin, direction, limit, mask, t, normal, triangle);
+    if (hit) collector.Add(0, t, normal, triangle, limit);
     return;
   }
   _rayTree.Traverse<false>(origin, direction, maxDistance, Vector3{},

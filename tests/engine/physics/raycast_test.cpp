@@ -228,9 +228,10 @@ TEST_F(RaycastTest, AColliderMovedSidewaysIsFoundWhereItIsNow) {
   }
 }
 
-// With one collider in the scene a ray goes straight to it, past the tree.
-TEST_F(RaycastTest, ALoneColliderKeepsToTheMaskAndTheDistance) {
-  auto& only = Box({0, 0, 3}, Vector3::One(), 8);
+// With one collider in the scene a ray goes straight to it, past the tree
+// (a mesh past the shape dispatch too): a unit box or cube at z = 3 on layer 8.
+void CheckLoneCollider(platform::Collider& only) {
+  only.GetSceneObject().SetLayer(8);
   struct Case {
     const char* name;
     int32_t mask;
@@ -256,6 +257,10 @@ TEST_F(RaycastTest, ALoneColliderKeepsToTheMaskAndTheDistance) {
     EXPECT_EQ(all[0].collider, &only);
   }
 }
+
+TEST_F(RaycastTest, ALoneBoxKeepsToTheMaskAndTheDistance) { CheckLoneCollider(Box({0, 0, 3})); }
+
+TEST_F(RaycastTest, ALoneMeshKeepsToTheMaskAndTheDistance) { CheckLoneCollider(MeshAt(Cube(), {0, 0, 3})); }
 
 TEST_F(RaycastTest, LayerMasksAndTheIgnoreRaycastLayer) {
   using platform::Layers;
