@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/core/Access.h"
 
@@ -327,15 +332,45 @@ void PhysicsSystem::UpdateRayShape(size_t leaf) {
 
 // >>queries
 
+namespace {
+
+// A ray in a mesh's own space: Affine's products and sums in its order, the
+// three coordinates side by side where SSE is at hand (the fourth lane is
+// unused), which takes half the steps of one coordinate at a time.
+inline void RayToLocal(const Affine& a, const Vector3& origin, const Vector3& direction, Vector3& localOrigin,
+                       Vector3& localDirection) {
+#if defined(__SSE2__)
+  static_assert(sizeof(Affine) == 12 * sizeof(float));
+  float m[12];
+  std::memcpy(m, &a, sizeof m);
+  const __m128 c0 = _mm_loadu_ps(m), c1 = _mm_loadu_ps(m + 3), c2 = _mm_loadu_ps(m + 6);
+  const __m128 t = _mm_loadu_ps(m + 8);  // column 2's z, then the translation
+  const auto map = [&](const Vector3& v) {
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, _mm_set1_ps(v.x)), _mm_mul_ps(c1, _mm_set1_ps(v.y))),
+                      _mm_mul_ps(c2, _mm_set1_ps(v.z)));
+  };
+  alignas(16) float o[4], d[4];
+  _mm_store_ps(o, _mm_add_ps(map(origin), _mm_shuffle_ps(t, t, _MM_SHUFFLE(3, 3, 2, 1))));
+  _mm_store_ps(d, map(direction));
+  localOrigin = {o[0], o[1], o[2]};
+  localDirection = {d[0], d[1], d[2]};
+#else
+  localOrigin = a.Point(origin);
+  localDirection = a.Vector(direction);
+#endif
+}
+
+}  // namespace
+
 inline bool PhysicsSystem::RayAgainstMesh(uint32_t k, const Vector3& origin, const Vector3& direction, float limit,
                                           int32_t mask, float& distance, Vector3& normal, int32_t& triangle) const {
   if ((mask & (1 << (_leafObjects[k]->Layer() & 31))) == 0) return false;
   const WorldShape& shape = _proxies[_leafSlots[k]].shape;
   // Same parameter in both spaces: the direction is mapped, not normalised.
+  Vector3 localOrigin, localDirection;
+  RayToLocal(shape.toLocal, origin, direction, localOrigin, localDirection);
   MeshRayHit meshHit;
-  if (!shape.mesh->Raycast(shape.toLocal.Point(origin), shape.toLocal.Vector(direction), limit, meshHit)) {
-    return false;
-  }
+  if (!shape.mesh->Raycast(localOrigin, localDirection, limit, meshHit)) return false;
   distance = limit;
   // The inverse transpose keeps the front side in front under mirroring.
   normal = shape.toLocal.TransposedVector(meshHit.normal).Normalized();
