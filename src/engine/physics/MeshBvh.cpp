@@ -34,19 +34,14 @@ constexpr uint32_t kLeafSize = 8;
 constexpr uint32_t kLeafBatch = 8;
 
 #if defined(__SSE2__)
-// A ray set up for the watertight test, each number repeated across the lanes.
+// A ray set up for the watertight test. Its numbers are spread across the
+// lanes where a test uses them: set up here, the AVX2 path paid for the SSE
+// copies on every ray, while most of its leaves take eight lanes.
 struct RayLanes {
   TriangleRay ray;
   float origin[3];  // the origin's coordinates, as x, y, z of the ray's frame
-  __m128 o[3];
-  __m128 sx, sy, sz;
   RayLanes(const Vector3& from, const Vector3& direction)
-      : ray(from, direction), origin{from[ray.kx], from[ray.ky], from[ray.kz]} {
-    for (int axis = 0; axis < 3; ++axis) o[axis] = _mm_set1_ps(origin[axis]);
-    sx = _mm_set1_ps(ray.sx);
-    sy = _mm_set1_ps(ray.sy);
-    sz = _mm_set1_ps(ray.sz);
-  }
+      : ray(from, direction), origin{from[ray.kx], from[ray.ky], from[ray.kz]} {}
 };
 
 // The lanes of a packet that RayTriangleFront could accept within `limit`:
@@ -55,11 +50,13 @@ struct RayLanes {
 // left to the scalar test, which works those out again in double (`exact`).
 inline unsigned PacketCandidates(const TrianglePacket& tri, const RayLanes& ray, float limit, __m128& t,
                                  __m128& det, unsigned& exact) {
+  const __m128 ox = _mm_set1_ps(ray.origin[0]), oy = _mm_set1_ps(ray.origin[1]), oz = _mm_set1_ps(ray.origin[2]);
+  const __m128 sx = _mm_set1_ps(ray.ray.sx), sy = _mm_set1_ps(ray.ray.sy), sz = _mm_set1_ps(ray.ray.sz);
   __m128 x[3], y[3], z[3];
   for (int corner = 0; corner < 3; ++corner) {
-    z[corner] = _mm_sub_ps(_mm_load_ps(tri.v[corner][ray.ray.kz]), ray.o[2]);
-    x[corner] = _mm_sub_ps(_mm_sub_ps(_mm_load_ps(tri.v[corner][ray.ray.kx]), ray.o[0]), _mm_mul_ps(ray.sx, z[corner]));
-    y[corner] = _mm_sub_ps(_mm_sub_ps(_mm_load_ps(tri.v[corner][ray.ray.ky]), ray.o[1]), _mm_mul_ps(ray.sy, z[corner]));
+    z[corner] = _mm_sub_ps(_mm_load_ps(tri.v[corner][ray.ray.kz]), oz);
+    x[corner] = _mm_sub_ps(_mm_sub_ps(_mm_load_ps(tri.v[corner][ray.ray.kx]), ox), _mm_mul_ps(sx, z[corner]));
+    y[corner] = _mm_sub_ps(_mm_sub_ps(_mm_load_ps(tri.v[corner][ray.ray.ky]), oy), _mm_mul_ps(sy, z[corner]));
   }
   const __m128 u = _mm_sub_ps(_mm_mul_ps(x[2], y[1]), _mm_mul_ps(y[2], x[1]));
   const __m128 v = _mm_sub_ps(_mm_mul_ps(x[0], y[2]), _mm_mul_ps(y[0], x[2]));
@@ -68,8 +65,8 @@ inline unsigned PacketCandidates(const TrianglePacket& tri, const RayLanes& ray,
   exact = static_cast<unsigned>(_mm_movemask_ps(
       _mm_or_ps(_mm_or_ps(_mm_cmpeq_ps(u, zero), _mm_cmpeq_ps(v, zero)), _mm_cmpeq_ps(w, zero))));
   det = _mm_add_ps(_mm_add_ps(u, v), w);
-  t = _mm_add_ps(_mm_add_ps(_mm_mul_ps(u, _mm_mul_ps(ray.sz, z[0])), _mm_mul_ps(v, _mm_mul_ps(ray.sz, z[1]))),
-                 _mm_mul_ps(w, _mm_mul_ps(ray.sz, z[2])));
+  t = _mm_add_ps(_mm_add_ps(_mm_mul_ps(u, _mm_mul_ps(sz, z[0])), _mm_mul_ps(v, _mm_mul_ps(sz, z[1]))),
+                 _mm_mul_ps(w, _mm_mul_ps(sz, z[2])));
   // The scalar test's rejections, written as they are so that NaN lanes
   // fare the same: u < 0, v < 0, w < 0, !(det > 0), !(t > 0), t > limit * det.
   __m128 reject = _mm_or_ps(_mm_or_ps(_mm_cmplt_ps(u, zero), _mm_cmplt_ps(v, zero)), _mm_cmplt_ps(w, zero));
