@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -340,11 +339,12 @@ namespace {
 inline void RayToLocal(const Affine& a, const Vector3& origin, const Vector3& direction, Vector3& localOrigin,
                        Vector3& localDirection) {
 #if defined(__SSE2__)
+  // Each load reads a column and the next number of the map, read in place:
+  // a copy to the stack first made the loads wait for its stores.
   static_assert(sizeof(Affine) == 12 * sizeof(float));
-  float m[12];
-  std::memcpy(m, &a, sizeof m);
-  const __m128 c0 = _mm_loadu_ps(m), c1 = _mm_loadu_ps(m + 3), c2 = _mm_loadu_ps(m + 6);
-  const __m128 t = _mm_loadu_ps(m + 8);  // column 2's z, then the translation
+  const __m128 c0 = _mm_loadu_ps(&a.column[0].x), c1 = _mm_loadu_ps(&a.column[1].x);
+  const __m128 c2 = _mm_loadu_ps(&a.column[2].x);
+  const __m128 t = _mm_loadu_ps(&a.column[2].z);  // column 2's z, then the translation
   const auto map = [&](const Vector3& v) {
     return _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, _mm_set1_ps(v.x)), _mm_mul_ps(c1, _mm_set1_ps(v.y))),
                       _mm_mul_ps(c2, _mm_set1_ps(v.z)));
