@@ -41,19 +41,14 @@ constexpr uint32_t kLeafSize = 8;
 constexpr uint32_t kLeafBatch = 8;
 
 #if defined(__SSE2__)
-// A ray set up for the watertight test, each number repeated across the lanes.
+// A ray set up for the watertight test. Its numbers are spread across the
+// lanes where a test uses them: set up here, the AVX2 path paid for the SSE
+// copies on every ray, while most of its leaves take eight lanes.
 struct RayLanes {
   TriangleRay ray;
   float origin[3];  // the origin's coordinates, as x, y, z of the ray's frame
-  __m128 o[3];
-  __m128 sx, sy, sz;
   RayLanes(const Vector3& from, const Vector3& direction)
-      : ray(from, direction), origin{from[ray.kx], from[ray.ky], from[ray.kz]} {
-    for (int axis = 0; axis < 3; ++axis) o[axis] = _mm_set1_ps(origin[axis]);
-    sx = _mm_set1_ps(ray.sx);
-    sy = _mm_set1_ps(ray.sy);
-    sz = _mm_set1_ps(ray.sz);
-  }
+      : ray(from, direction), origin{from[ray.kx], from[ray.ky], from[ray.kz]} {}
 };
 
 // The lanes of a packet that RayTriangleFront could accept within `limit`:
@@ -62,11 +57,13 @@ struct RayLanes {
 // left to the scalar test, which works those out again in double (`exact`).
 inline unsigned PacketCandidates(const TrianglePacket& tri, const RayLanes& ray, float limit, __m128& t,
                                  __m128& det, unsigned& exact) {
+  const __m128 ox = _mm_set1_ps(ray.origin[0]), oy = _mm_set1_ps(ray.origin[1]), oz = _mm_set1_ps(ray.origin[2]);
+  const __m128 sx = _mm_set1_ps(ray.ray.sx), sy = _mm_set1_ps(ray.ray.sy), sz = _mm_set1_ps(ray.ray.sz);
   __m128 x[3], y[3], z[3];
   for (int corner = 0; corner < 3; ++corner) {
-    z[corner] = _mm_sub_ps(_mm_load_ps(tri.v[corner][ray.ray.kz]), ray.o[2]);
-    x[corner] = _mm_sub_ps(_mm_sub_ps(_mm_load_ps(tri.v[corner][ray.ray.kx]), ray.o[0]), _mm_mul_ps(ray.sx, z[corner]));
-    y[corner] = _mm_sub_ps(_mm_sub_ps(_mm_load_ps(tri.v[corner][ray.ray.ky]), ray.o[1]), _mm_mul_ps(ray.sy, z[corner]));
+    z[corner] = _mm_sub_ps(_mm_load_ps(tri.v[corner][ray.ray.kz]), oz);
+    x[corner] = _mm_sub_ps(_mm_sub_ps(_mm_load_ps(tri.v[corner][ray.ray.kx]), ox), _mm_mul_ps(sx, z[corner]));
+    y[corner] = _mm_sub_ps(_mm_sub_ps(_mm_load_ps(tri.v[corner][ray.ray.ky]), oy), _mm_mul_ps(sy, z[corner]));
   }
   const __m128 u = _mm_sub_ps(_mm_mul_ps(x[2], y[1]), _mm_mul_ps(y[2], x[1]));
   const __m128 v = _mm_sub_ps(_mm_mul_ps(x[0], y[2]), _mm_mul_ps(y[0], x[2]));
@@ -75,8 +72,8 @@ inline unsigned PacketCandidates(const TrianglePacket& tri, const RayLanes& ray,
   exact = static_cast<unsigned>(_mm_movemask_ps(
       _mm_or_ps(_mm_or_ps(_mm_cmpeq_ps(u, zero), _mm_cmpeq_ps(v, zero)), _mm_cmpeq_ps(w, zero))));
   det = _mm_add_ps(_mm_add_ps(u, v), w);
-  t = _mm_add_ps(_mm_add_ps(_mm_mul_ps(u, _mm_mul_ps(ray.sz, z[0])), _mm_mul_ps(v, _mm_mul_ps(ray.sz, z[1]))),
-                 _mm_mul_ps(w, _mm_mul_ps(ray.sz, z[2])));
+  t = _mm_add_ps(_mm_add_ps(_mm_mul_ps(u, _mm_mul_ps(sz, z[0])), _mm_mul_ps(v, _mm_mul_ps(sz, z[1]))),
+                 _mm_mul_ps(w, _mm_mul_ps(sz, z[2])));
   // The scalar test's rejections, written as they are so that NaN lanes
   // fare the same: u < 0, v < 0, w < 0, !(det > 0), !(t > 0), t > limit * det.
   __m128 reject = _mm_or_ps(_mm_or_ps(_mm_cmplt_ps(u, zero), _mm_cmplt_ps(v, zero)), _mm_cmplt_ps(w, zero));
@@ -94,15 +91,19 @@ inline Vector3 Corner(const TrianglePacket& packet, int corner, int lane) {
 #if DUOSCOPE_AVX2_RAYS
 // DUOSCOPE_PHYSICS_SSE_ONLY set in the environment keeps to the SSE path, so
 // that the tests cover it on a processor with AVX2 too.
-bool HasAvx2() {
-  static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0 && !std::getenv("DUOSCOPE_PHYSICS_SSE_ONLY");
-  }();
-  return has;
-}
+// Read once at load time: a guarded local made every ray's dispatch save
+// its arguments for the first call. (A ray cast before then takes SSE.)
+const bool kHasAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0 && !std::getenv("DUOSCOPE_PHYSICS_SSE_ONLY");
+}();
+bool HasAvx2() { return kHasAvx2; }
 
-// wide_detail::Entries for rays, the eight children in one go.
+// wide_detail::Entries for rays, the eight children in one go. Both planes
+// of an axis are read at fixed places and ordered by min and max, which for
+// every number picks the plane the ray's sign would: a near-plane index kept
+// per ray cost a register the leaf test needs, and so a reload per plane.
+// Unused lanes are NaN in both planes and stay NaN, as in Entries.
 struct Avx2Entries {
   template <bool kGrown>
   __attribute__((target("avx2"))) unsigned operator()(const WideBvhNode& n,
@@ -112,17 +113,18 @@ struct Avx2Entries {
     __m256 enter = _mm256_setzero_ps();
     __m256 exit = _mm256_set1_ps(tMax);
     for (int axis = 0; axis < 3; ++axis) {
-      const __m256 near = _mm256_load_ps(n.plane[ray.near[axis]][axis]);
-      const __m256 far = _mm256_load_ps(n.plane[1 - ray.near[axis]][axis]);
       const __m256 origin = _mm256_set1_ps(ray.origin[axis]);
       const __m256 scale = _mm256_set1_ps(ray.inv[axis]);
-      enter = _mm256_max_ps(enter, _mm256_mul_ps(_mm256_sub_ps(near, origin), scale));
-      exit = _mm256_min_ps(exit, _mm256_mul_ps(_mm256_sub_ps(far, origin), scale));
+      const __m256 lo = _mm256_mul_ps(_mm256_sub_ps(_mm256_load_ps(n.plane[0][axis]), origin), scale);
+      const __m256 hi = _mm256_mul_ps(_mm256_sub_ps(_mm256_load_ps(n.plane[1][axis]), origin), scale);
+      enter = _mm256_max_ps(enter, _mm256_min_ps(lo, hi));
+      exit = _mm256_min_ps(exit, _mm256_max_ps(lo, hi));
     }
     _mm256_store_ps(entries, enter);
     return static_cast<unsigned>(_mm256_movemask_ps(_mm256_cmp_ps(enter, exit, _CMP_LE_OQ)));
   }
 };
+
 // PacketCandidates for two packets side by side, eight lanes in one go
 // (lane i in packet i / 4), with the same operations in the same order.
 __attribute__((target("avx2"))) inline __m256 LoadPair(const TrianglePacket* packet, int corner, int axis) {
@@ -254,9 +256,10 @@ inline bool MeshBvh::RaycastWith(const Vector3& origin, const Vector3& direction
   const RayLanes ray(origin, direction);
   // Lanes of packets from `first` on (lane i in packet i / 4), in lane
   // order, with the scalar test's last steps: the same hits as testing the
-  // triangles one by one.
+  // triangles one by one. Out of line: few leaves get here, and its two
+  // inlined copies cost the traversal loop registers.
   auto accept = [&](const TrianglePacket* first, unsigned lanes, unsigned exact, const float* ts, const float* dets,
-                    float& limit) {
+                    float& limit) __attribute__((noinline)) {
     while (lanes) {
       const int i = __builtin_ctz(lanes);
       lanes &= lanes - 1;
@@ -347,9 +350,14 @@ bool MeshBvh::RaycastAvx2(const Vector3& origin, const Vector3& direction, float
 }
 #endif
 
-bool MeshBvh::Raycast(const Vector3& origin, const Vector3& direction, float& maxDistance, MeshRayHit& hit) const {
-  if (HasAvx2()) return RaycastAvx2(origin, direction, maxDistance, hit);
+// Apart from the dispatch, so that the dispatch needs no stack frame of its own.
+__attribute__((noinline)) bool MeshBvh::RaycastSse(const Vector3& origin, const Vector3& direction,
+                                                   float& maxDistance, MeshRayHit& hit) const {
   return RaycastWith<wide_detail::DefaultEntries, false>(origin, direction, maxDistance, hit);
+}
+
+bool MeshBvh::Raycast(const Vector3& origin, const Vector3& direction, float& maxDistance, MeshRayHit& hit) const {
+  return HasAvx2() ? RaycastAvx2(origin, direction, maxDistance, hit) : RaycastSse(origin, direction, maxDistance, hit);
 }
 
 SweepResult MeshBvh::Sweep(const Obb& box, const Vector3& direction, float maxDistance, const Affine& toWorld,

@@ -65,6 +65,7 @@ class MeshBvh {
   template <class NodeTest, bool kPairs>
   bool RaycastWith(const Vector3& origin, const Vector3& direction, float& maxDistance, MeshRayHit& hit) const;
   bool RaycastAvx2(const Vector3& origin, const Vector3& direction, float& maxDistance, MeshRayHit& hit) const;
+  bool RaycastSse(const Vector3& origin, const Vector3& direction, float& maxDistance, MeshRayHit& hit) const;
   /// Whether `touches(a, b, c)` holds for a triangle, in world space, whose
   /// mesh-space bounds meet `localBox`.
   template <class Touches>

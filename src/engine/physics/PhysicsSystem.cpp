@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/core/Access.h"
 #include "engine/core/Context.h"
 
@@ -336,6 +340,53 @@ void PhysicsSystem::UpdateRayShape(size_t leaf) {
 
 // >>queries
 
+namespace {
+
+// A ray in a mesh's own space: Affine's products and sums in its order, the
+// three coordinates side by side where SSE is at hand (the fourth lane is
+// unused), which takes half the steps of one coordinate at a time.
+inline void RayToLocal(const Affine& a, const Vector3& origin, const Vector3& direction, Vector3& localOrigin,
+                       Vector3& localDirection) {
+#if defined(__SSE2__)
+  // Each load reads a column and the next number of the map, read in place:
+  // a copy to the stack first made the loads wait for its stores.
+  static_assert(sizeof(Affine) == 12 * sizeof(float));
+  const __m128 c0 = _mm_loadu_ps(&a.column[0].x), c1 = _mm_loadu_ps(&a.column[1].x);
+  const __m128 c2 = _mm_loadu_ps(&a.column[2].x);
+  const __m128 t = _mm_loadu_ps(&a.column[2].z);  // column 2's z, then the translation
+  const auto map = [&](const Vector3& v) {
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, _mm_set1_ps(v.x)), _mm_mul_ps(c1, _mm_set1_ps(v.y))),
+                      _mm_mul_ps(c2, _mm_set1_ps(v.z)));
+  };
+  alignas(16) float o[4], d[4];
+  _mm_store_ps(o, _mm_add_ps(map(origin), _mm_shuffle_ps(t, t, _MM_SHUFFLE(3, 3, 2, 1))));
+  _mm_store_ps(d, map(direction));
+  localOrigin = {o[0], o[1], o[2]};
+  localDirection = {d[0], d[1], d[2]};
+#else
+  localOrigin = a.Point(origin);
+  localDirection = a.Vector(direction);
+#endif
+}
+
+}  // namespace
+
+inline bool PhysicsSystem::RayAgainstMesh(uint32_t k, const Vector3& origin, const Vector3& direction, float limit,
+                                          int32_t mask, float& distance, Vector3& normal, int32_t& triangle) const {
+  if ((mask & (1 << (_leafObjects[k]->Layer() & 31))) == 0) return false;
+  const WorldShape& shape = _proxies[_leafSlots[k]].shape;
+  // Same parameter in both spaces: the direction is mapped, not normalised.
+  Vector3 localOrigin, localDirection;
+  RayToLocal(shape.toLocal, origin, direction, localOrigin, localDirection);
+  MeshRayHit meshHit;
+  if (!shape.mesh->Raycast(localOrigin, localDirection, limit, meshHit)) return false;
+  distance = limit;
+  // The inverse transpose keeps the front side in front under mirroring.
+  normal = shape.toLocal.TransposedVector(meshHit.normal).Normalized();
+  triangle = meshHit.index;
+  return true;
+}
+
 bool PhysicsSystem::RayAgainst(uint32_t k, const Vector3& origin, const Vector3& direction, float limit,
                                int32_t mask, float& distance, Vector3& normal, int32_t& triangle) const {
   // The layer is read only for a hit, except before a mesh's search.
@@ -353,20 +404,8 @@ bool PhysicsSystem::RayAgainst(uint32_t k, const Vector3& origin, const Vector3&
       triangle = -1;
       return true;
     }
-    case ShapeKind::Mesh: {
-      if (!matches()) return false;
-      const WorldShape& shape = _proxies[_leafSlots[k]].shape;
-      // Same parameter in both spaces: the direction is mapped, not normalised.
-      MeshRayHit meshHit;
-      if (!shape.mesh->Raycast(shape.toLocal.Point(origin), shape.toLocal.Vector(direction), limit, meshHit)) {
-        return false;
-      }
-      distance = limit;
-      // The inverse transpose keeps the front side in front under mirroring.
-      normal = shape.toLocal.TransposedVector(meshHit.normal).Normalized();
-      triangle = meshHit.index;
-      return true;
-    }
+    case ShapeKind::Mesh:
+      return RayAgainstMesh(k, origin, direction, limit, mask, distance, normal, triangle);
     case ShapeKind::None:
       break;
   }
@@ -419,6 +458,20 @@ struct PhysicsSystem::AllHits {
 template <class Collector>
 void PhysicsSystem::CastRay(const Vector3& origin, const Vector3& direction, float maxDistance, int32_t mask,
                             Collector& collector) const {
+  // One collider: the tree is a single leaf, which the walk would hand over
+  // untested; going to it directly skips the walk's set-up.
+  if (_leafSlots.size() == 1) {
+    float t;
+    Vector3 normal;
+    int32_t triangle;
+    float limit = maxDistance;
+    // A lone mesh (a model and nothing else) skips the shape dispatch too.
+    const bool hit = _rayShapes[0].kind == ShapeKind::Mesh
+                         ? RayAgainstMesh(0, origin, direction, limit, mask, t, normal, triangle)
+                         : RayAgainst(0, origin, direction, limit, mask, t, normal, triangle);
+    if (hit) collector.Add(0, t, normal, triangle, limit);
+    return;
+  }
   _rayTree.Traverse<false>(origin, direction, maxDistance, Vector3{},
                            [&](uint32_t first, uint32_t count, uint32_t, float& limit) {
                              for (uint32_t k = first; k < first + count; ++k) {

@@ -147,6 +147,9 @@ class PhysicsSystem final : public WorldSystem {
   /// hit, its distance, normal and triangle (-1 unless a mesh).
   bool RayAgainst(uint32_t k, const Vector3& origin, const Vector3& direction, float limit, int32_t mask,
                   float& distance, Vector3& normal, int32_t& triangle) const;
+  /// RayAgainst for a leaf entry known to be a mesh.
+  bool RayAgainstMesh(uint32_t k, const Vector3& origin, const Vector3& direction, float limit, int32_t mask,
+                      float& distance, Vector3& normal, int32_t& triangle) const;
   struct ClosestHit;
   struct AllHits;
   /// The one ray cast: the scene tree, then each mesh's tree, handing every

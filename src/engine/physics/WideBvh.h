@@ -189,6 +189,15 @@ void WideBvh::Traverse(const Vector3& origin, const Vector3& direction, float tM
       mask &= mask - 1;
       next = {node.child[i], node.tag[i], t[i]};
       const int base = top;
+      if (mask && !(mask & (mask - 1))) {
+        // Two hit children, the most common case after one: the farther
+        // waits, as the loop below would put it, without the loop.
+        i = __builtin_ctz(mask);
+        Entry e{node.child[i], node.tag[i], t[i]};
+        if (e.t < next.t) std::swap(e, next);
+        stack[top++] = e;
+        mask = 0;
+      }
       while (mask) {
         i = __builtin_ctz(mask);
         mask &= mask - 1;

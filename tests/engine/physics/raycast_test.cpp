@@ -228,6 +228,40 @@ TEST_F(RaycastTest, AColliderMovedSidewaysIsFoundWhereItIsNow) {
   }
 }
 
+// With one collider in the scene a ray goes straight to it, past the tree
+// (a mesh past the shape dispatch too): a unit box or cube at z = 3 on layer 8.
+void CheckLoneCollider(platform::Collider& only) {
+  only.GetSceneObject().SetLayer(8);
+  struct Case {
+    const char* name;
+    int32_t mask;
+    float maxDistance;
+    bool hits;
+  } cases[] = {
+      {"its layer", 1 << 8, 10, true},
+      {"everything", ~0, 10, true},
+      {"another layer", 1 << 0, 10, false},
+      {"nothing", 0, 10, false},
+      {"exactly as far as its face", ~0, 4.5f, true},
+      {"short of its face", ~0, 4.49f, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RaycastHit hit;
+    ASSERT_EQ(Physics::Raycast({0, 0, -2}, {0, 0, 1}, hit, c.maxDistance, c.mask), c.hits);
+    std::array<RaycastHit, 2> all;
+    ASSERT_EQ(Physics::RaycastAll({0, 0, -2}, {0, 0, 1}, all, c.maxDistance, c.mask), c.hits ? 1 : 0);
+    if (!c.hits) continue;
+    EXPECT_EQ(hit.collider, &only);
+    EXPECT_NEAR(hit.distance, 4.5f, kTolerance);
+    EXPECT_EQ(all[0].collider, &only);
+  }
+}
+
+TEST_F(RaycastTest, ALoneBoxKeepsToTheMaskAndTheDistance) { CheckLoneCollider(Box({0, 0, 3})); }
+
+TEST_F(RaycastTest, ALoneMeshKeepsToTheMaskAndTheDistance) { CheckLoneCollider(MeshAt(Cube(), {0, 0, 3})); }
+
 TEST_F(RaycastTest, LayerMasksAndTheIgnoreRaycastLayer) {
   using platform::Layers;
   auto& ignored = Box({0, 0, 1}, Vector3::One(), Layers::kIgnoreRaycast);
