@@ -37,7 +37,7 @@ class Builder {
       throw;
     } catch (const std::exception& error) {
       Discard();
-      throw LevelError(_file, _where, error.what());
+      throw LevelError(_file, _where ? *_where : std::string(), error.what());
     }
 
     for (size_t i = 0; i < _plan.layers.size(); ++i) {
@@ -71,7 +71,7 @@ class Builder {
 
   void MakeAssets(LoadedLevel& loaded) {
     for (const MeshPlan& plan : _plan.meshes) {
-      _where = plan.path;
+      _where = &plan.path;
       _meshes.emplace_back(&MakeMesh(plan));
     }
     // The pixels are the CPU copy: a device uploads them when it first draws
@@ -89,7 +89,7 @@ class Builder {
       texture.Apply(mipmaps);
     }
     for (const MaterialPlan& plan : _plan.materials) {
-      _where = plan.path;
+      _where = &plan.path;
       platform::Material& material = platform::Material::Create(plan.shader);
       _materials.emplace_back(&material);
       if (!plan.id.empty()) material.SetName(plan.id);
@@ -112,7 +112,7 @@ class Builder {
 
   void MakeProfiles() {
     for (const ProfilePlan& plan : _plan.profiles) {
-      _where = plan.path;
+      _where = &plan.path;
       auto& profile = platform::CreateDataObject<platform::PostProcessProfile>();
       _profiles.emplace_back(&profile);
       profile.SetName(plan.id);
@@ -170,7 +170,7 @@ class Builder {
   }
 
   std::unique_ptr<SceneObject> MakeObject(const ObjectPlan& plan, SceneObject* parent) {
-    _where = plan.path;
+    _where = &plan.path;
     std::unique_ptr<SceneObject> object(SceneAccess::New(plan.name));
     SceneAccess::SetParentPointer(*object, parent);
     object->SetLayer(plan.layer);
@@ -185,7 +185,7 @@ class Builder {
 
     auto& made = _made[&plan];
     for (const ComponentPlan& component : plan.components) {
-      _where = component.path;
+      _where = &component.path;
       std::unique_ptr<Component> instance = component.type->construct();
       // Set before attaching, so that no hook can run yet.
       if (!component.enabled) instance->SetEnabled(false);
@@ -227,7 +227,7 @@ class Builder {
 
   void SetMembers(const ComponentPlan& plan, Component& component) {
     for (const MemberPlan& member : plan.members) {
-      _where = member.path;
+      _where = &member.path;
       // A setter may refuse a value the reader could not judge (its own range rules).
       member.member->set(component, ValueOf(member.value));
     }
@@ -235,7 +235,8 @@ class Builder {
 
   const LevelPlan& _plan;
   const std::string& _file;
-  std::string _where;
+  // The plan's path of what is being made, for a fault (the plan outlives the build).
+  const std::string* _where = nullptr;
   std::vector<Ref<platform::Mesh>> _meshes;
   std::vector<Ref<platform::Material>> _materials;
   std::vector<Ref<platform::Texture2D>> _textures;
