@@ -30,6 +30,10 @@ class Builder {
     try {
       MakeAssets(loaded);
       MakeProfiles();
+      size_t objects = 0;
+      for (const auto& root : _plan.roots) objects += Count(*root);
+      _objects.reserve(objects);
+      _made.reserve(objects);
       for (const auto& root : _plan.roots) _roots.push_back(MakeObject(*root, nullptr));
       for (const auto& [plan, component] : _components) SetMembers(*plan, *component);
     } catch (const LevelError&) {
@@ -162,7 +166,10 @@ class Builder {
   Component& Attach(SceneObject& owner, std::unique_ptr<Component> component) {
     Component& added = *component;
     ComponentAccess::Attach(added, owner);
-    if (auto* transform = dynamic_cast<platform::Transform*>(&added)) SceneAccess::SetTransform(owner, transform);
+    // A type test without dynamic_cast, run for every component of a level: the class is final.
+    if (&added.GetType() == &platform::Transform::StaticType()) {
+      SceneAccess::SetTransform(owner, static_cast<platform::Transform*>(&added));
+    }
     ComponentAccess::SetHooks(added, added.GetType().hooks);
     SceneAccess::Components(owner).push_back(std::move(component));
     _all.push_back(&added);
@@ -197,6 +204,12 @@ class Builder {
       SceneAccess::Children(*object).push_back(MakeObject(*child, object.get()));
     }
     return object;
+  }
+
+  static size_t Count(const ObjectPlan& plan) {
+    size_t count = 1;
+    for (const auto& child : plan.children) count += Count(*child);
+    return count;
   }
 
   Object* Resolve(const RefTarget& target) const {

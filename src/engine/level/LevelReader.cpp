@@ -1052,6 +1052,7 @@ class Reader {
     if (list.size() > LevelLimits::kMaxComponentsPerObject) {
       Fail(base, "more than " + std::to_string(LevelLimits::kMaxComponentsPerObject) + " components on one object");
     }
+    plan.components.reserve(plan.components.size() + list.size());
     for (size_t i = 0; i < list.size(); ++i) {
       std::string path = base + "[" + std::to_string(i) + "]";
       Guarded([&] {
@@ -1069,11 +1070,12 @@ class Reader {
         if (!info->construct) Fail(path + ".type", Quoted(typeName) + " is abstract: place a class derived from it");
         ComponentPlan component;
         component.type = info;
-        component.path = path;
-        if (auto enabled = j.find("enabled"); enabled != j.end()) component.enabled = Bool(*enabled, At{path, ".enabled"});
+        component.path = std::move(path);
+        const std::string& at = component.path;
+        if (auto enabled = j.find("enabled"); enabled != j.end()) component.enabled = Bool(*enabled, At{at, ".enabled"});
         const size_t index = plan.components.size();
         if (auto id = j.find("id"); id != j.end()) {
-          ClaimId(String(*id, path + ".id"), path);
+          ClaimId(String(*id, at + ".id"), at);
           component.id = id->get<std::string>();
           _plan.ids[component.id] = {RefTarget::Kind::Component, &plan, index};
         }
@@ -1087,7 +1089,7 @@ class Reader {
 
   void ReadMember(const Pending& pending, const std::string& key, const json& value) {
     ComponentPlan& component = pending.object->components[pending.component];
-    const std::string path = PathOf(pending) + "." + Excerpt(key);
+    std::string path = PathOf(pending) + "." + Excerpt(key);
     const MemberInfo* member = component.type->FindMember(key);
     if (!member) Fail(path, component.type->name + " has no field or property " + Quoted(key));
     if (!member->writable || !member->set) Fail(path, Quoted(key) + " is read-only");
@@ -1096,12 +1098,12 @@ class Reader {
     // A member set again (by an override) takes the new value in its old place.
     for (MemberPlan& set : component.members) {
       if (set.member == member) {
-        set.path = path;
+        set.path = std::move(path);
         set.value = std::move(read);
         return;
       }
     }
-    component.members.push_back({member, path, std::move(read)});
+    component.members.push_back({member, std::move(path), std::move(read)});
   }
 
   PlanValue ReadValue(const MemberInfo& member, ValueKind kind, const json& j, const std::string& path) {
