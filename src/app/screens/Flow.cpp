@@ -56,6 +56,11 @@ void Flow::DecoratePlayScene(int buildIndex) {
   _levelsPage = nullptr;
   _settingsPanel = nullptr;
   _screen = Screen::Play;
+  // The result card names the level: read now, while the level loads, rather
+  // than in the frame the card appears.
+  if (buildIndex >= 0 && static_cast<size_t>(buildIndex) < _levels.size()) {
+    _levels[static_cast<size_t>(buildIndex)].Name();
+  }
   PlayHud& hud = PlayHud::Build(*this, buildIndex);
   _hud = hud;
   _canvas = hud.GetSceneObject();
