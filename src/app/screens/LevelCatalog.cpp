@@ -85,6 +85,10 @@ const std::string& LevelEntry::Name() const {
   return *name;
 }
 
+void LevelEntry::NameAfter(const std::string& model) const {
+  if (!name && !model.empty()) name = WordsOf(model);
+}
+
 std::vector<LevelEntry> CatalogOfBuild() {
   std::vector<LevelEntry> levels;
   for (const std::string& file : platform::Scenes::BuildList()) levels.push_back({file, ProgressKeyOf(file), {}});

@@ -18,6 +18,9 @@ struct LevelEntry {
   /// level the first time it is asked for: a session playing one level
   /// reads no other. A level that cannot be read is named after its file.
   const std::string& Name() const;
+  /// Names the entry after its model's name, unless named already or the
+  /// name is empty: for a level just loaded, whose model is at hand.
+  void NameAfter(const std::string& model) const;
   /// The name once known.
   mutable std::optional<std::string> name;
 };
