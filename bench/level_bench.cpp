@@ -49,7 +49,7 @@ class SiblingLevel {
 };
 
 // The lighthouse level with `count` more pieces in its model, written to a
-// scratch "levels" folder: a grid of small boxes, each a mesh, a renderer and
+// scratch "levels" folder beside a copy of the prefabs: a grid of small boxes, each a mesh, a renderer and
 // a collider, every second one a difference part on "Cam1".
 class GrownLevel {
  public:
@@ -75,6 +75,9 @@ class GrownLevel {
     text.insert(children + std::string_view("\"children\": [").size(), pieces);
     fs::create_directories(_path.parent_path());
     std::ofstream(_path, std::ios::binary) << text;
+    // The play screen the level includes, where the level's paths expect it.
+    fs::copy(DUOSCOPE_SOURCE_DIR "/content/prefabs", _folder / "prefabs",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   }
   ~GrownLevel() { fs::remove_all(_folder); }
   GrownLevel(const GrownLevel&) = delete;

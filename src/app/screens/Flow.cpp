@@ -5,6 +5,7 @@
 #include "app/screens/SettingsPanel.h"
 #include "app/screens/Ui.h"
 #include "engine/core/World.h"
+#include "input/DuoscopeUIHandler.h"
 #include "platform/application.h"
 #include "platform/log.h"
 
@@ -59,6 +60,12 @@ void Flow::DecoratePlayScene(int buildIndex) {
   _settingsPanel = nullptr;
   _screen = Screen::Play;
   PlayHud& hud = PlayHud::Build(*this, buildIndex);
+  // The result card names the level after its model, which the scene just
+  // made from the entry's file shows: the file is not read again for it.
+  const Duoscope::DuoscopeUIHandler* controller = hud.Controller();
+  if (controller && controller->target && buildIndex >= 0 && static_cast<size_t>(buildIndex) < _levels.size()) {
+    _levels[static_cast<size_t>(buildIndex)].NameAfter(controller->target->GetSceneObject().Name());
+  }
   _hud = hud;
   _canvas = hud.GetSceneObject();
   AddSounds(hud.GetSceneObject());

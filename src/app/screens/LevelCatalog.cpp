@@ -71,18 +71,27 @@ std::string WordsOf(const std::string& name) {
   return words;
 }
 
-std::vector<LevelEntry> CatalogOfBuild() {
-  engine::RegisterEngineComponentTypes();
-  RegisterGameComponentTypes();
-  std::vector<LevelEntry> levels;
-  for (const std::string& file : platform::Scenes::BuildList()) {
-    std::string name = ModelNameOf(file);
-    if (name.empty()) {
+const std::string& LevelEntry::Name() const {
+  if (!name) {
+    engine::RegisterEngineComponentTypes();
+    RegisterGameComponentTypes();
+    std::string model = ModelNameOf(file);
+    if (model.empty()) {
       const std::string stem = fs::path(file).filename().string();
-      name = stem.substr(0, stem.find('.'));
+      model = stem.substr(0, stem.find('.'));
     }
-    levels.push_back({file, ProgressKeyOf(file), WordsOf(name)});
+    name = WordsOf(model);
   }
+  return *name;
+}
+
+void LevelEntry::NameAfter(const std::string& model) const {
+  if (!name && !model.empty()) name = WordsOf(model);
+}
+
+std::vector<LevelEntry> CatalogOfBuild() {
+  std::vector<LevelEntry> levels;
+  for (const std::string& file : platform::Scenes::BuildList()) levels.push_back({file, ProgressKeyOf(file), {}});
   return levels;
 }
 

@@ -3,6 +3,7 @@
 // index is a level), each with the name the player reads and the key its
 // progress is kept under.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,12 +14,18 @@ struct LevelEntry {
   std::string file;
   /// Its content path, "levels/x.level.json": the same on every machine.
   std::string key;
-  /// The model's name in words ("Tea Table" for "TeaTable").
-  std::string name;
+  /// The model's name in words ("Tea Table" for "TeaTable"), read from the
+  /// level the first time it is asked for: a session playing one level
+  /// reads no other. A level that cannot be read is named after its file.
+  const std::string& Name() const;
+  /// Names the entry after its model's name, unless named already or the
+  /// name is empty: for a level just loaded, whose model is at hand.
+  void NameAfter(const std::string& model) const;
+  /// The name once known.
+  mutable std::optional<std::string> name;
 };
 
-/// The levels of the build list (platform::Scenes), in build order. A level
-/// that cannot be read is named after its file.
+/// The levels of the build list (platform::Scenes), in build order.
 std::vector<LevelEntry> CatalogOfBuild();
 /// The built-in demo, the one scene of a session without levels.
 std::vector<LevelEntry> DemoCatalog();

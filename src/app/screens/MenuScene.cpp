@@ -147,8 +147,8 @@ SceneObject& MenuScene::LevelsPage(Flow& flow, SceneObject& canvas) {
     ui::Label(number.GetSceneObject(), "N", Place::Fill(), std::to_string(i + 1), 30 * scale, palette::kPaper,
               Align::Center, true);
     const float nameY = -14 * scale - side - 52 * scale;
-    ui::Label(face, "Name", Place::At({0.5f, 1}, {0, nameY}, {side, 56 * scale}), level.name,
-              FittingSize(level.name, 34 * scale, side), palette::kInk, Align::Center, true);
+    ui::Label(face, "Name", Place::At({0.5f, 1}, {0, nameY}, {side, 56 * scale}), level.Name(),
+              FittingSize(level.Name(), 34 * scale, side), palette::kInk, Align::Center, true);
     const float statusY = nameY - 68 * scale;
     if (record.finished) {
       for (int s = 0; s < 3; ++s) {

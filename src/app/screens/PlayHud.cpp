@@ -44,8 +44,15 @@ template <class T>
 T* FindInScene() {
   engine::World* world = engine::World::Current();
   if (!world) return nullptr;
+  // By the reflected type chain: a scene of many components is scanned
+  // faster so than by dynamic_cast, with the same finds.
+  const platform::TypeInfo* wanted = &T::StaticType();
   for (platform::Component* component : world->AllComponents()) {
-    if (auto* typed = dynamic_cast<T*>(component); typed && !typed->IsDestroyed()) return typed;
+    for (const platform::TypeInfo* type = &component->GetType(); type; type = type->base) {
+      if (type != wanted) continue;
+      if (auto* typed = static_cast<T*>(component); !typed->IsDestroyed()) return typed;
+      break;
+    }
   }
   return nullptr;
 }

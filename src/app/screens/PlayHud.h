@@ -34,6 +34,8 @@ class PlayHud final : public platform::Component {
 
   /// Builds the HUD and its helpers beside the level just loaded.
   static PlayHud& Build(Flow& flow, int buildIndex);
+  /// The play screen's controller the HUD found in the scene, or null.
+  Duoscope::DuoscopeUIHandler* Controller() const { return _controller.Get(); }
 
   int Found() const { return _found; }
   int Total() const { return _total; }

@@ -40,7 +40,7 @@ void ResultCard::Show(Flow& flow, SceneObject& canvas, const FinishStats& stats)
   const LevelEntry& level = flow.Levels().at(static_cast<size_t>(stats.level));
   ui::Label(face, "Title", Place::At({0.5f, 1}, {0, -104}, {800, 90}), stats.stars == 3 ? "Perfect eye!" : "Well spotted!",
             66, palette::kInk, Align::Center, true);
-  ui::Label(face, "Level", Place::At({0.5f, 1}, {0, -180}, {800, 60}), level.name, 40, palette::kInkSoft);
+  ui::Label(face, "Level", Place::At({0.5f, 1}, {0, -180}, {800, 60}), level.Name(), 40, palette::kInkSoft);
 
   // Three stars, the middle one larger and higher.
   for (int i = 0; i < 3; ++i) {

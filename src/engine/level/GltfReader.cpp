@@ -63,7 +63,7 @@ std::string_view JsonPart(const std::string& bytes, bool binary) {
 
 // External files a model names: each must stay in the content folder. Image
 // paths are returned by image index (empty for embedded images).
-std::vector<fs::path> CheckUris(const nlohmann::json& doc, const fs::path& root, const fs::path& folder) {
+std::vector<fs::path> CheckUris(const Json& doc, const fs::path& root, const fs::path& folder) {
   std::vector<fs::path> images;
   for (const char* section : {"buffers", "images"}) {
     auto it = doc.find(section);
@@ -92,7 +92,7 @@ std::vector<fs::path> CheckUris(const nlohmann::json& doc, const fs::path& root,
 
 // A node's placement array: absent, or `count` numbers a float can hold. The
 // glTF library ignores a placement of the wrong shape.
-void CheckPlacement(const nlohmann::json& node, const char* key, size_t count, const std::string& where,
+void CheckPlacement(const Json& node, const char* key, size_t count, const std::string& where,
                     const char* what) {
   auto it = node.find(key);
   if (it == node.end()) return;
@@ -103,7 +103,7 @@ void CheckPlacement(const nlohmann::json& node, const char* key, size_t count, c
   }
   double lengthSquared = 0;
   for (size_t i = 0; i < count; ++i) {
-    const nlohmann::json& v = (*it)[i];
+    const Json& v = (*it)[i];
     const std::string at = path + "[" + std::to_string(i) + "]";
     if (!v.is_number()) Throw(at, "expected a number, got " + Describe(v));
     const double d = v.get<double>();
@@ -117,11 +117,11 @@ void CheckPlacement(const nlohmann::json& node, const char* key, size_t count, c
   }
 }
 
-void CheckPlacements(const nlohmann::json& doc) {
+void CheckPlacements(const Json& doc) {
   auto nodes = doc.find("nodes");
   if (nodes == doc.end() || !nodes->is_array()) return;
   for (size_t i = 0; i < nodes->size(); ++i) {
-    const nlohmann::json& node = (*nodes)[i];
+    const Json& node = (*nodes)[i];
     if (!node.is_object()) continue;
     // Named as a level names components: "nodes[3] (Wheel)".
     std::string where = "nodes[" + std::to_string(i) + "]";
@@ -140,12 +140,12 @@ void CheckPlacements(const nlohmann::json& doc) {
 constexpr const char* kSupportedExtensions[] = {"KHR_mesh_quantization", "KHR_texture_transform",
                                                "KHR_materials_emissive_strength"};
 
-void CheckExtensions(const nlohmann::json& doc) {
+void CheckExtensions(const Json& doc) {
   auto required = doc.find("extensionsRequired");
   if (required == doc.end()) return;
   if (!required->is_array()) Throw("extensionsRequired", "expected an array of names, got " + Describe(*required));
   for (size_t i = 0; i < required->size(); ++i) {
-    const nlohmann::json& name = (*required)[i];
+    const Json& name = (*required)[i];
     const std::string where = "extensionsRequired[" + std::to_string(i) + "]";
     if (!name.is_string()) Throw(where, "expected an extension name, got " + Describe(name));
     bool known = false;
@@ -163,27 +163,27 @@ void CheckExtensions(const nlohmann::json& doc) {
 
 // An image in a buffer view must lie inside its buffer: the library hands
 // the view's bytes on without looking (a buffer's data is its byteLength).
-void CheckImageViews(const nlohmann::json& doc) {
+void CheckImageViews(const Json& doc) {
   auto images = doc.find("images");
   if (images == doc.end() || !images->is_array()) return;
-  auto number = [](const nlohmann::json& object, const char* key, double fallback) {
+  auto number = [](const Json& object, const char* key, double fallback) {
     auto it = object.find(key);
     return it != object.end() && it->is_number() ? it->get<double>() : fallback;
   };
-  const nlohmann::json empty = nlohmann::json::array();
+  const Json empty = Json::array();
   const auto views = doc.find("bufferViews");
   const auto buffers = doc.find("buffers");
-  const nlohmann::json& viewList = views != doc.end() && views->is_array() ? *views : empty;
-  const nlohmann::json& bufferList = buffers != doc.end() && buffers->is_array() ? *buffers : empty;
+  const Json& viewList = views != doc.end() && views->is_array() ? *views : empty;
+  const Json& bufferList = buffers != doc.end() && buffers->is_array() ? *buffers : empty;
   for (size_t i = 0; i < images->size(); ++i) {
-    const nlohmann::json& image = (*images)[i];
+    const Json& image = (*images)[i];
     if (!image.is_object() || !image.contains("bufferView")) continue;
     const std::string where = "images[" + std::to_string(i) + "].bufferView";
     const double view = number(image, "bufferView", -1);
     if (view < 0 || view >= static_cast<double>(viewList.size()) || !viewList[static_cast<size_t>(view)].is_object()) {
       Throw(where, "the buffer view does not exist");
     }
-    const nlohmann::json& v = viewList[static_cast<size_t>(view)];
+    const Json& v = viewList[static_cast<size_t>(view)];
     const double buffer = number(v, "buffer", -1);
     if (buffer < 0 || buffer >= static_cast<double>(bufferList.size()) || !bufferList[static_cast<size_t>(buffer)].is_object()) {
       Throw(where, "its buffer view names no buffer");
@@ -199,7 +199,7 @@ void CheckImageViews(const nlohmann::json& doc) {
 // shape (the library recurses into nested values, so depth is bounded here),
 // node placements and external files. Returns the image paths by index.
 std::vector<fs::path> CheckJson(std::string_view text, const fs::path& root, const fs::path& folder) {
-  nlohmann::json doc;
+  Json doc;
   try {
     doc = ParseCheckedJson(text);
   } catch (const JsonFault& fault) {

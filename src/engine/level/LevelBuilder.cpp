@@ -30,6 +30,10 @@ class Builder {
     try {
       MakeAssets(loaded);
       MakeProfiles();
+      size_t objects = 0;
+      for (const auto& root : _plan.roots) objects += Count(*root);
+      _objects.reserve(objects);
+      _made.reserve(objects);
       for (const auto& root : _plan.roots) _roots.push_back(MakeObject(*root, nullptr));
       for (const auto& [plan, component] : _components) SetMembers(*plan, *component);
     } catch (const LevelError&) {
@@ -37,7 +41,7 @@ class Builder {
       throw;
     } catch (const std::exception& error) {
       Discard();
-      throw LevelError(_file, _where, error.what());
+      throw LevelError(_file, _where ? *_where : std::string(), error.what());
     }
 
     for (size_t i = 0; i < _plan.layers.size(); ++i) {
@@ -71,7 +75,7 @@ class Builder {
 
   void MakeAssets(LoadedLevel& loaded) {
     for (const MeshPlan& plan : _plan.meshes) {
-      _where = plan.path;
+      _where = &plan.path;
       _meshes.emplace_back(&MakeMesh(plan));
     }
     // The pixels are the CPU copy: a device uploads them when it first draws
@@ -89,7 +93,7 @@ class Builder {
       texture.Apply(mipmaps);
     }
     for (const MaterialPlan& plan : _plan.materials) {
-      _where = plan.path;
+      _where = &plan.path;
       platform::Material& material = platform::Material::Create(plan.shader);
       _materials.emplace_back(&material);
       if (!plan.id.empty()) material.SetName(plan.id);
@@ -112,7 +116,7 @@ class Builder {
 
   void MakeProfiles() {
     for (const ProfilePlan& plan : _plan.profiles) {
-      _where = plan.path;
+      _where = &plan.path;
       auto& profile = platform::CreateDataObject<platform::PostProcessProfile>();
       _profiles.emplace_back(&profile);
       profile.SetName(plan.id);
@@ -162,7 +166,10 @@ class Builder {
   Component& Attach(SceneObject& owner, std::unique_ptr<Component> component) {
     Component& added = *component;
     ComponentAccess::Attach(added, owner);
-    if (auto* transform = dynamic_cast<platform::Transform*>(&added)) SceneAccess::SetTransform(owner, transform);
+    // A type test without dynamic_cast, run for every component of a level: the class is final.
+    if (&added.GetType() == &platform::Transform::StaticType()) {
+      SceneAccess::SetTransform(owner, static_cast<platform::Transform*>(&added));
+    }
     ComponentAccess::SetHooks(added, added.GetType().hooks);
     SceneAccess::Components(owner).push_back(std::move(component));
     _all.push_back(&added);
@@ -170,7 +177,7 @@ class Builder {
   }
 
   std::unique_ptr<SceneObject> MakeObject(const ObjectPlan& plan, SceneObject* parent) {
-    _where = plan.path;
+    _where = &plan.path;
     std::unique_ptr<SceneObject> object(SceneAccess::New(plan.name));
     SceneAccess::SetParentPointer(*object, parent);
     object->SetLayer(plan.layer);
@@ -185,7 +192,7 @@ class Builder {
 
     auto& made = _made[&plan];
     for (const ComponentPlan& component : plan.components) {
-      _where = component.path;
+      _where = &component.path;
       std::unique_ptr<Component> instance = component.type->construct();
       // Set before attaching, so that no hook can run yet.
       if (!component.enabled) instance->SetEnabled(false);
@@ -197,6 +204,12 @@ class Builder {
       SceneAccess::Children(*object).push_back(MakeObject(*child, object.get()));
     }
     return object;
+  }
+
+  static size_t Count(const ObjectPlan& plan) {
+    size_t count = 1;
+    for (const auto& child : plan.children) count += Count(*child);
+    return count;
   }
 
   Object* Resolve(const RefTarget& target) const {
@@ -227,7 +240,7 @@ class Builder {
 
   void SetMembers(const ComponentPlan& plan, Component& component) {
     for (const MemberPlan& member : plan.members) {
-      _where = member.path;
+      _where = &member.path;
       // A setter may refuse a value the reader could not judge (its own range rules).
       member.member->set(component, ValueOf(member.value));
     }
@@ -235,7 +248,8 @@ class Builder {
 
   const LevelPlan& _plan;
   const std::string& _file;
-  std::string _where;
+  // The plan's path of what is being made, for a fault (the plan outlives the build).
+  const std::string* _where = nullptr;
   std::vector<Ref<platform::Mesh>> _meshes;
   std::vector<Ref<platform::Material>> _materials;
   std::vector<Ref<platform::Texture2D>> _textures;

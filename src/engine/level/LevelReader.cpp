@@ -18,7 +18,7 @@
 
 namespace engine::level {
 namespace fs = std::filesystem;
-using json = nlohmann::json;
+using json = Json;
 using platform::MemberInfo;
 using platform::TypeInfo;
 using platform::Value;
@@ -71,34 +71,58 @@ int32_t Int(const json& j, const std::string& path, int64_t min = std::numeric_l
   return static_cast<int32_t>(v);
 }
 
-const std::string& String(const json& j, const std::string& path) {
-  if (!j.is_string()) Expected(path, "a string", j);
+// A value's place as its parent's path and a suffix, joined only for a
+// fault: a large level asks for millions of places and fails at few.
+struct At {
+  const std::string& path;
+  const char* suffix;
+  operator std::string() const { return path + suffix; }
+};
+std::string PathText(const std::string& path) { return path; }
+std::string PathText(const At& at) { return at; }
+
+template <class Path>
+const std::string& String(const json& j, const Path& path) {
+  if (!j.is_string()) Expected(PathText(path), "a string", j);
   return j.get_ref<const std::string&>();
 }
 
-bool Bool(const json& j, const std::string& path) {
-  if (!j.is_boolean()) Expected(path, "true or false", j);
+template <class Path>
+bool Bool(const json& j, const Path& path) {
+  if (!j.is_boolean()) Expected(PathText(path), "true or false", j);
   return j.get<bool>();
 }
 
-std::vector<float> Floats(const json& j, const std::string& path, size_t minCount, size_t maxCount,
-                          const std::string& what) {
-  if (!j.is_array() || j.size() < minCount || j.size() > maxCount) Expected(path, what, j);
+template <class Path>
+std::vector<float> Floats(const json& j, const Path& path, size_t minCount, size_t maxCount, const char* what) {
+  if (!j.is_array() || j.size() < minCount || j.size() > maxCount) Expected(PathText(path), what, j);
   std::vector<float> out;
-  for (size_t i = 0; i < j.size(); ++i) out.push_back(Float(j[i], path + "[" + std::to_string(i) + "]"));
+  out.reserve(j.size());
+  for (size_t i = 0; i < j.size(); ++i) {
+    // An item's path is made only for its fault.
+    const json& item = j[i];
+    const double v = item.is_number() ? item.get<double>() : 0.0;
+    if (item.is_number() && std::isfinite(v) && std::fabs(v) <= std::numeric_limits<float>::max()) {
+      out.push_back(static_cast<float>(v));
+    } else {
+      out.push_back(Float(item, PathText(path) + "[" + std::to_string(i) + "]"));
+    }
+  }
   return out;
 }
 
-platform::Vector3 Vector3Of(const json& j, const std::string& path) {
+template <class Path>
+platform::Vector3 Vector3Of(const json& j, const Path& path) {
   const auto v = Floats(j, path, 3, 3, "an array of 3 numbers");
   return {v[0], v[1], v[2]};
 }
 
-platform::Quaternion RotationOf(const json& j, const std::string& path) {
+template <class Path>
+platform::Quaternion RotationOf(const json& j, const Path& path) {
   const auto v = Floats(j, path, 3, 4, "Euler degrees [x, y, z] or a quaternion [x, y, z, w]");
   if (v.size() == 3) return platform::Quaternion::Euler(v[0], v[1], v[2]);
   const platform::Quaternion q{v[0], v[1], v[2], v[3]};
-  if (platform::Quaternion::Dot(q, q) < 1e-12f) Fail(path, "a quaternion of zero length is no rotation");
+  if (platform::Quaternion::Dot(q, q) < 1e-12f) Fail(PathText(path), "a quaternion of zero length is no rotation");
   return q.Normalized();
 }
 
@@ -350,13 +374,14 @@ class Reader {
     }
   }
 
-  int32_t LayerNumber(const json& j, const std::string& path) {
-    if (j.is_number()) return Int(j, path, 0, platform::Layers::kCount - 1);
+  template <class Path>
+  int32_t LayerNumber(const json& j, const Path& path) {
+    if (j.is_number()) return Int(j, PathText(path), 0, platform::Layers::kCount - 1);
     const std::string& name = String(j, path);
     for (size_t i = 0; i < _plan.layers.size(); ++i) {
       if (!name.empty() && _plan.layers[i] == name) return static_cast<int32_t>(i);
     }
-    Fail(path, "no layer is named " + Quoted(name));
+    Fail(PathText(path), "no layer is named " + Quoted(name));
   }
 
   // >>assets
@@ -818,7 +843,7 @@ class Reader {
             }
             ComponentPlan& component = target.object->components[target.index];
             if (auto enabled = change.find("enabled"); enabled != change.end()) {
-              component.enabled = Bool(*enabled, path + ".enabled");
+              component.enabled = Bool(*enabled, At{path, ".enabled"});
             }
             _pending.push_back({target.object, target.index, &change, _file, path});
             return;
@@ -832,24 +857,29 @@ class Reader {
   // False for an object past the limit, which is dropped. The first one says
   // so; the others would only repeat it, once per object, in a file that may
   // hold millions (and are dropped without an exception each, for speed).
-  bool CountObject(const std::string& path) {
+  // The object is at path + suffix, joined only for the fault.
+  bool CountObject(const std::string& path, std::string_view suffix = {}) {
     if (++_objectCount <= LevelLimits::kMaxObjects) return true;
     if (_objectCount == LevelLimits::kMaxObjects + 1) {
-      Fail(path, "the level has more than " + std::to_string(LevelLimits::kMaxObjects) + " objects");
+      Fail(path + std::string(suffix), "the level has more than " + std::to_string(LevelLimits::kMaxObjects) + " objects");
     }
     return false;
   }
 
   // Reads an object of the file into `plan`; false when it could not be read at all.
   bool ReadNewObject(const json& j, const std::string& parentPath, const std::string& fallback, ObjectPlan& plan) {
-    const std::string prefix = parentPath.empty() ? "" : parentPath + "/";
+    // The object's path, built once: parent/name, or parent/fallback.
+    plan.path.reserve(parentPath.size() + 1 + fallback.size());
+    if (!parentPath.empty()) (plan.path = parentPath) += '/';
     try {
-      if (!CountObject(prefix + fallback)) return false;
-      if (!j.is_object()) Expected(prefix + fallback, "an object", j);
+      if (!CountObject(plan.path, fallback)) return false;
+      if (!j.is_object()) Expected(plan.path + fallback, "an object", j);
       auto name = j.find("name");
-      plan.path = prefix + (name != j.end() && name->is_string() && !name->get<std::string>().empty()
-                                ? Excerpt(name->get<std::string>())
-                                : fallback);
+      if (name != j.end() && name->is_string() && !name->get_ref<const std::string&>().empty()) {
+        plan.path += Excerpt(name->get_ref<const std::string&>());
+      } else {
+        plan.path += fallback;
+      }
     } catch (const Fault& fault) {
       AddFault(fault.path, fault.message);
       return false;
@@ -868,7 +898,7 @@ class Reader {
                 "an object");
     });
     Guarded([&] {
-      if (auto v = j.find("name"); v != j.end()) plan.name = String(*v, path + ".name");
+      if (auto v = j.find("name"); v != j.end()) plan.name = String(*v, At{path, ".name"});
     });
     Guarded([&] {
       if (auto v = j.find("id"); v != j.end()) {
@@ -878,22 +908,22 @@ class Reader {
       }
     });
     Guarded([&] {
-      if (auto v = j.find("layer"); v != j.end()) plan.layer = LayerNumber(*v, path + ".layer");
+      if (auto v = j.find("layer"); v != j.end()) plan.layer = LayerNumber(*v, At{path, ".layer"});
     });
     Guarded([&] {
-      if (auto v = j.find("tag"); v != j.end()) plan.tag = String(*v, path + ".tag");
+      if (auto v = j.find("tag"); v != j.end()) plan.tag = String(*v, At{path, ".tag"});
     });
     Guarded([&] {
-      if (auto v = j.find("active"); v != j.end()) plan.active = Bool(*v, path + ".active");
+      if (auto v = j.find("active"); v != j.end()) plan.active = Bool(*v, At{path, ".active"});
     });
     Guarded([&] {
-      if (auto v = j.find("position"); v != j.end()) plan.position = Vector3Of(*v, path + ".position");
+      if (auto v = j.find("position"); v != j.end()) plan.position = Vector3Of(*v, At{path, ".position"});
     });
     Guarded([&] {
-      if (auto v = j.find("rotation"); v != j.end()) plan.rotation = RotationOf(*v, path + ".rotation");
+      if (auto v = j.find("rotation"); v != j.end()) plan.rotation = RotationOf(*v, At{path, ".rotation"});
     });
     Guarded([&] {
-      if (auto v = j.find("scale"); v != j.end()) plan.scale = Vector3Of(*v, path + ".scale");
+      if (auto v = j.find("scale"); v != j.end()) plan.scale = Vector3Of(*v, At{path, ".scale"});
     });
     Guarded([&] {
       if (auto v = j.find("model"); v != j.end()) AddModel(String(*v, path + ".model"), plan, path + ".model");
@@ -1022,6 +1052,7 @@ class Reader {
     if (list.size() > LevelLimits::kMaxComponentsPerObject) {
       Fail(base, "more than " + std::to_string(LevelLimits::kMaxComponentsPerObject) + " components on one object");
     }
+    plan.components.reserve(plan.components.size() + list.size());
     for (size_t i = 0; i < list.size(); ++i) {
       std::string path = base + "[" + std::to_string(i) + "]";
       Guarded([&] {
@@ -1029,7 +1060,7 @@ class Reader {
         if (!j.is_object()) Expected(path, "a component object", j);
         auto type = j.find("type");
         if (type == j.end()) Fail(path, "a component needs \"type\"");
-        const std::string& typeName = String(*type, path + ".type");
+        const std::string& typeName = String(*type, At{path, ".type"});
         path += " (" + Excerpt(typeName) + ")";
         const TypeInfo* info = platform::TypeRegistry::Find(typeName);
         if (!info) Fail(path + ".type", "unknown component type " + Quoted(typeName));
@@ -1039,11 +1070,12 @@ class Reader {
         if (!info->construct) Fail(path + ".type", Quoted(typeName) + " is abstract: place a class derived from it");
         ComponentPlan component;
         component.type = info;
-        component.path = path;
-        if (auto enabled = j.find("enabled"); enabled != j.end()) component.enabled = Bool(*enabled, path + ".enabled");
+        component.path = std::move(path);
+        const std::string& at = component.path;
+        if (auto enabled = j.find("enabled"); enabled != j.end()) component.enabled = Bool(*enabled, At{at, ".enabled"});
         const size_t index = plan.components.size();
         if (auto id = j.find("id"); id != j.end()) {
-          ClaimId(String(*id, path + ".id"), path);
+          ClaimId(String(*id, at + ".id"), at);
           component.id = id->get<std::string>();
           _plan.ids[component.id] = {RefTarget::Kind::Component, &plan, index};
         }
@@ -1057,7 +1089,7 @@ class Reader {
 
   void ReadMember(const Pending& pending, const std::string& key, const json& value) {
     ComponentPlan& component = pending.object->components[pending.component];
-    const std::string path = PathOf(pending) + "." + Excerpt(key);
+    std::string path = PathOf(pending) + "." + Excerpt(key);
     const MemberInfo* member = component.type->FindMember(key);
     if (!member) Fail(path, component.type->name + " has no field or property " + Quoted(key));
     if (!member->writable || !member->set) Fail(path, Quoted(key) + " is read-only");
@@ -1066,12 +1098,12 @@ class Reader {
     // A member set again (by an override) takes the new value in its old place.
     for (MemberPlan& set : component.members) {
       if (set.member == member) {
-        set.path = path;
+        set.path = std::move(path);
         set.value = std::move(read);
         return;
       }
     }
-    component.members.push_back({member, path, std::move(read)});
+    component.members.push_back({member, std::move(path), std::move(read)});
   }
 
   PlanValue ReadValue(const MemberInfo& member, ValueKind kind, const json& j, const std::string& path) {
@@ -1235,6 +1267,8 @@ class Reader {
 
 void ReadLevelPlan(std::string_view text, const fs::path& contentRoot, const LevelOptions& options, LevelPlan& plan,
                    Faults& faults) {
+  // Before the tree, which it outlives.
+  JsonArena arena;
   json doc;
   try {
     doc = ParseCheckedJson(text);

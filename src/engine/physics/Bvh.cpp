@@ -29,6 +29,8 @@ constexpr float kTraversalCost = 1.0f;
 constexpr int kSahDepth = 48;
 // Nodes this large bin their primitives into two sets of bins.
 constexpr uint32_t kPairedBinning = 64;
+// A path refit keeps the padding until the root's scale asks for this much more.
+constexpr float kPadSlack = 1.01f;
 
 // Four floats, with SSE where the processor has it: the builder's boxes are
 // grown and binned three axes at a time.
@@ -155,6 +157,9 @@ struct Bin {
 void Bvh::Build(std::span<const Aabb> boxes, uint32_t maxLeafSize, uint32_t batch) {
   _nodes.clear();
   _order.clear();
+  _parents.clear();
+  _leafOf.clear();
+  _areaSum = _builtCost = 0.0;
   const uint32_t n = static_cast<uint32_t>(boxes.size());
   if (n == 0) return;
   if (maxLeafSize < 1) maxLeafSize = 1;
@@ -323,6 +328,8 @@ void Bvh::Build(std::span<const Aabb> boxes, uint32_t maxLeafSize, uint32_t batc
   _order.resize(n);
   for (uint32_t i = 0; i < n; ++i) _order[i] = refs[i].index;
   Pad();
+  _areaSum = FullCost();
+  _builtCost = Cost();
 }
 
 void Bvh::Refit(std::span<const Aabb> boxes) {
@@ -341,6 +348,86 @@ void Bvh::Refit(std::span<const Aabb> boxes) {
     node.hi = box.hi;
   }
   Pad();
+  _areaSum = FullCost();
+}
+
+void Bvh::Link() {
+  _parents.assign(_nodes.size(), 0);
+  _leafOf.assign(_order.size(), 0);
+  for (uint32_t i = 0; i < _nodes.size(); ++i) {
+    if (i == 1) continue;  // the unused slot
+    const BvhNode& node = _nodes[i];
+    if (node.count == 0) {
+      _parents[node.first] = _parents[node.first + 1] = i;
+    } else {
+      for (uint32_t k = node.first; k < node.first + node.count; ++k) _leafOf[k] = i;
+    }
+  }
+}
+
+bool Bvh::RefitPath(uint32_t position, std::span<const Aabb> boxes, std::vector<uint32_t>& changed) {
+  if (_parents.size() != _nodes.size()) Link();
+  // Each node padded once, as Pad does: a leaf pads its primitives' union,
+  // and a parent's union of padded children is its padded union.
+  const Vector3 pad{_pad, _pad, _pad};
+  uint32_t i = _leafOf[position];
+  bool rootChanged = false;
+  for (;;) {
+    BvhNode& node = _nodes[i];
+    Aabb box;
+    if (node.count > 0) {
+      for (uint32_t k = node.first; k < node.first + node.count; ++k) box.Grow(boxes[_order[k]]);
+      box.lo -= pad;
+      box.hi += pad;
+    } else {
+      box.Grow(Aabb{_nodes[node.first].lo, _nodes[node.first].hi});
+      box.Grow(Aabb{_nodes[node.first + 1].lo, _nodes[node.first + 1].hi});
+    }
+    if (box.lo == node.lo && box.hi == node.hi) break;
+    _areaSum -= Weighted(node);
+    node.lo = box.lo;
+    node.hi = box.hi;
+    _areaSum += Weighted(node);
+    changed.push_back(i);
+    if (i == 0) {
+      rootChanged = true;
+      break;
+    }
+    i = _parents[i];
+  }
+  // A root grown well past what its padding was made for is padded anew, as
+  // Refit does (the slack keeps rounding from refitting every time).
+  if (!rootChanged || PadFor(_nodes[0].lo + pad, _nodes[0].hi - pad) <= _pad * kPadSlack) return false;
+  Refit(boxes);
+  return true;
+}
+
+double Bvh::Weighted(const BvhNode& node) const {
+  const double area = Aabb{node.lo, node.hi}.HalfArea();
+  return area * (node.count > 0 ? static_cast<double>(node.count) : kTraversalCost);
+}
+
+double Bvh::FullCost() const {
+  double sum = 0.0;
+  for (size_t i = 0; i < _nodes.size(); ++i) {
+    if (i != 1) sum += Weighted(_nodes[i]);
+  }
+  return sum;
+}
+
+double Bvh::Cost() const {
+  if (_nodes.empty()) return 0.0;
+  const double root = Aabb{_nodes[0].lo, _nodes[0].hi}.HalfArea();
+  return root > 0.0 ? _areaSum / root : 0.0;
+}
+
+float Bvh::PadFor(const Vector3& lo, const Vector3& hi) const {
+  float scale = 0.0f;
+  for (int axis = 0; axis < 3; ++axis) {
+    scale = std::max(scale, hi[axis] - lo[axis]);
+    scale = std::max(scale, std::max(std::abs(lo[axis]), std::abs(hi[axis])));
+  }
+  return scale * 4e-6f;
 }
 
 void Bvh::Pad() {
@@ -348,17 +435,11 @@ void Bvh::Pad() {
   // Widen every node a little: a query lying exactly on a primitive's face
   // plane must not fall through a node plane by rounding. The padding goes on
   // after all bounds are known, so parents do not add up their children's.
-  const Vector3 lo = _nodes[0].lo;
-  const Vector3 hi = _nodes[0].hi;
-  float scale = 0.0f;
-  for (int axis = 0; axis < 3; ++axis) {
-    scale = std::max(scale, hi[axis] - lo[axis]);
-    scale = std::max(scale, std::max(std::abs(lo[axis]), std::abs(hi[axis])));
-  }
-  const float pad = scale * 4e-6f;
+  _pad = PadFor(_nodes[0].lo, _nodes[0].hi);
+  const Vector3 pad{_pad, _pad, _pad};
   for (BvhNode& node : _nodes) {
-    node.lo -= Vector3{pad, pad, pad};
-    node.hi += Vector3{pad, pad, pad};
+    node.lo -= pad;
+    node.hi += pad;
   }
 }
 

@@ -93,6 +93,17 @@ class Bvh {
   void Build(std::span<const Aabb> boxes, uint32_t maxLeafSize, uint32_t batch = 1);
   /// Recomputes node bounds bottom-up from new primitive boxes (same order).
   void Refit(std::span<const Aabb> boxes);
+  /// Recomputes the bounds of the leaf holding the primitive at `position`
+  /// in leaf order, and of its ancestors up to the first that keeps its
+  /// bounds; appends each node whose bounds changed to `changed`. The same
+  /// bounds as Refit gives but for the padding, which stays as it was until
+  /// the root outgrows it (then it refits the whole tree and returns true).
+  bool RefitPath(uint32_t position, std::span<const Aabb> boxes, std::vector<uint32_t>& changed);
+  /// The surface-area cost of the tree, relative to its root's area: how
+  /// many nodes and primitives an average ray meets. Kept up by refits.
+  double Cost() const;
+  /// Cost() when the tree was last built.
+  double BuiltCost() const { return _builtCost; }
 
   bool Empty() const { return _nodes.empty(); }
   const std::vector<BvhNode, CacheLineAllocator<BvhNode>>& Nodes() const { return _nodes; }
@@ -112,9 +123,21 @@ class Bvh {
 
  private:
   void Pad();
+  float PadFor(const Vector3& lo, const Vector3& hi) const;
+  double Weighted(const BvhNode& node) const;
+  double FullCost() const;
+  void Link();
   // Node 0 is the root and node 1 unused: siblings start at even indices.
   std::vector<BvhNode, CacheLineAllocator<BvhNode>> _nodes;
   std::vector<uint32_t> _order;
+  float _pad = 0.0f;
+  // Sum of the nodes' weighted areas (see Cost), and its value at the build.
+  double _areaSum = 0.0;
+  double _builtCost = 0.0;
+  // Made at the first path refit, so trees that are never refitted (meshes)
+  // do not carry them: each node's parent, and each position's leaf.
+  std::vector<uint32_t> _parents;
+  std::vector<uint32_t> _leafOf;
 };
 
 namespace bvh_detail {

@@ -30,8 +30,12 @@ std::unique_ptr<WorldSystem> MakePhysicsSystem() { return std::make_unique<Physi
 
 namespace {
 
-// The scene tree is rebuilt after this many refits, which loosen it.
+// The scene tree is rebuilt after this many whole refits, which loosen it.
 constexpr int kRefitsPerRebuild = 64;
+// Fewer movers than one in this many refit their paths alone...
+constexpr size_t kPathRefitShare = 16;
+// ...until the tree costs rays this much more than when it was built.
+constexpr double kLooserCost = 1.25;
 
 bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 Vector3 Abs(const Vector3& v) { return {std::abs(v.x), std::abs(v.y), std::abs(v.z)}; }
@@ -253,9 +257,24 @@ void PhysicsSystem::Sync(bool force) {
       _treeBoxes[proxy.treeIndex] = proxy.shape.bounds;
       UpdateRayShape(proxy.leafIndex);
     }
-    _tree.Refit(_treeBoxes);
-    _rayTree.Build(_tree);
-    ++_refits;
+    if (_moved.size() * kPathRefitShare >= _treeBoxes.size()) {
+      // Much of the scene moved (the model turning): one pass over the tree.
+      _tree.Refit(_treeBoxes);
+      _rayTree.Build(_tree);
+      ++_refits;
+    } else {
+      // A few movers: only their paths to the root, in both trees.
+      bool whole = false;
+      _refitted.clear();
+      for (const int32_t slot : _moved) whole |= _tree.RefitPath(_proxies[slot].leafIndex, _treeBoxes, _refitted);
+      if (whole) {
+        _rayTree.Build(_tree);
+      } else {
+        _rayTree.Refit(_tree, _refitted);
+      }
+      // Refits loosen the tree: rebuilt once rays would meet a fair share more boxes.
+      if (_tree.Cost() > _tree.BuiltCost() * kLooserCost) RebuildTree();
+    }
   }
 }
 

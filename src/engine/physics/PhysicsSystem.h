@@ -184,6 +184,8 @@ class PhysicsSystem final : public WorldSystem {
   std::vector<Aabb> _treeBoxes;
   std::vector<uint32_t> _treeSlots;
   std::vector<uint32_t> _leafSlots;
+  // Nodes of the scene tree whose bounds the last path refits changed.
+  std::vector<uint32_t> _refitted;
   // Rays search the scene tree collapsed eight-wide, and test the shapes
   // packed in leaf order; layers are read from the objects as rays go, since
   // a layer may change at any time.

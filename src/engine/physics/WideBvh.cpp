@@ -7,6 +7,7 @@ namespace engine {
 
 void WideBvh::Build(const Bvh& binary, const LeafTagger& tagLeaf) {
   _nodes.clear();
+  _laneOf.assign(binary.Nodes().size(), WideBvhNode::kEmpty);
   _rootLeafFirst = _rootLeafCount = _rootLeafTag = 0;
   if (binary.Empty()) return;
   const BvhNode& root = binary.Nodes()[0];
@@ -18,6 +19,20 @@ void WideBvh::Build(const Bvh& binary, const LeafTagger& tagLeaf) {
   }
   _nodes.reserve(binary.Nodes().size() / 4 + 1);
   Collapse(binary, 0, tagLeaf);
+}
+
+void WideBvh::Refit(const Bvh& binary, std::span<const uint32_t> changed) {
+  constexpr uint32_t kWidth = WideBvhNode::kWidth;
+  const auto& nodes = binary.Nodes();
+  for (const uint32_t i : changed) {
+    const uint32_t lane = _laneOf[i];
+    if (lane == WideBvhNode::kEmpty) continue;
+    WideBvhNode& wide = _nodes[lane / kWidth];
+    for (int axis = 0; axis < 3; ++axis) {
+      wide.plane[0][axis][lane % kWidth] = nodes[i].lo[axis];
+      wide.plane[1][axis][lane % kWidth] = nodes[i].hi[axis];
+    }
+  }
 }
 
 uint32_t WideBvh::Collapse(const Bvh& binary, uint32_t node, const LeafTagger& tagLeaf) {
@@ -60,6 +75,7 @@ uint32_t WideBvh::Collapse(const Bvh& binary, uint32_t node, const LeafTagger& t
   }
   // After the recursion, which may have moved the nodes.
   WideBvhNode& wide = _nodes[index];
+  for (int i = 0; i < count; ++i) _laneOf[children[i]] = index * static_cast<uint32_t>(kWidth) + static_cast<uint32_t>(i);
   for (int i = 0; i < kWidth; ++i) {
     wide.child[i] = refs[i];
     wide.tag[i] = tags[i];

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -53,6 +54,9 @@ class WideBvh {
   /// Collapses a built binary tree (primitives stay in its leaf order).
   void Build(const Bvh& binary, const LeafTagger& tagLeaf = nullptr);
   bool Empty() const { return _nodes.empty() && _rootLeafCount == 0; }
+  /// Copies the bounds of the binary tree's nodes `changed` (refitted since
+  /// the build, the shape unchanged) into the lanes that hold them.
+  void Refit(const Bvh& binary, std::span<const uint32_t> changed);
 
   /// As Bvh::Traverse: leaves a ray (or a grown box along it) may touch,
   /// nearest first; leaf(first, count, tag, tMax) may lower tMax.
@@ -69,6 +73,9 @@ class WideBvh {
  private:
   uint32_t Collapse(const Bvh& binary, uint32_t node, const LeafTagger& tagLeaf);
   std::vector<WideBvhNode, CacheLineAllocator<WideBvhNode>> _nodes;
+  // For each binary node, the wide node and lane that hold its box
+  // (index * kWidth + lane), or kEmpty for nodes opened in the collapse.
+  std::vector<uint32_t> _laneOf;
   // A binary tree with a single leaf has no interior node to collapse.
   uint32_t _rootLeafFirst = 0;
   uint32_t _rootLeafCount = 0;

@@ -159,3 +159,21 @@ TEST_F(Flow, ProgressAndSettingsOutliveTheSession) {
 }
 
 }  // namespace
+
+namespace {
+
+// The result card's name for a level played alone comes from the scene made
+// from it: the flow knows it as soon as the level is up, without reading the
+// file a second time (which, for a large level, doubled the load).
+TEST_F(Flow, APlayedLevelIsNamedFromItsScene) {
+  platform::Screen::SetSize(1080, 2340);
+  app::SessionSettings settings;
+  settings.level = testing_support::SourceDir() + "/content/levels/teaset.level.json";
+  app::Session session(settings);
+  session.Step(1.0 / 60.0);
+  const app::screens::LevelEntry& entry = session.Screens()->Levels().front();
+  ASSERT_TRUE(entry.name.has_value()) << "named by the scene, before anything asked";
+  EXPECT_EQ(*entry.name, "Tea Table");
+}
+
+}  // namespace

@@ -35,7 +35,7 @@ TEST(LevelCatalog, NamesTheShippedLevelsAfterTheirModels) {
   std::vector<std::string> names;
   std::vector<std::string> keys;
   for (const auto& level : app::screens::CatalogOfBuild()) {
-    names.push_back(level.name);
+    names.push_back(level.Name());
     keys.push_back(level.key);
   }
   EXPECT_EQ(names, (std::vector<std::string>{"Lighthouse", "Robot", "Tea Table", "Reading Room", "Windmill",
