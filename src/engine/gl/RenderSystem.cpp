@@ -25,7 +25,7 @@ constexpr GlPipeline kFlat{.depthTest = false, .cullBackFaces = false};
 
 }  // namespace
 
-RenderSystem::RenderSystem(GlDevice& device, RenderSettings settings) : _device(device), _settings(settings) {}
+RenderSystem::RenderSystem(RenderDevice& device, RenderSettings settings) : _device(device), _settings(settings) {}
 
 void RenderSystem::CollectScene(Frame& frame) {
   frame.renderers.clear();
