@@ -13,7 +13,7 @@
 // One file holds both stages: the loader compiles it twice, defining VERTEX
 // or FRAGMENT, after a #version line (GLSL 3.30 core; the files keep to what
 // GLSL ES 3.00 also accepts). A first line "// Blend: Opaque" (or AlphaBlend,
-// Additive) overrides the registry's blending for the device.
+// Additive) overrides the shader's declared blending for the device.
 // Lines "// Variant: DEFINE _Property" in the file's first comment block
 // name parts a material can leave out: each draw uses the program built with
 // DEFINE set for each such property that is on in its material.
