@@ -97,7 +97,8 @@ class GlDevice final : public RenderDevice {
   /// Copies colour from a rectangle of one target to the whole of another.
   void CopyColour(const GlTarget& from, const GlRect& rect, const GlTarget& to) override;
   /// Draws `program` over the whole pass, opaque, with these textures and values.
-  void DrawPass(GlProgram& program, std::span<const GlPassTexture> textures, std::span<const GlPassValue> values) override;
+  void DrawPass(GlProgram& program, std::span<const GlPassTexture> textures,
+                std::span<const GlPassValue> values) override;
   /// Leaves the screen bound with depth writes on and no scissor, as a frame ends.
   void EndFrame() override;
   /// Forgets the GL state the device set, for code that made GL calls of its
@@ -124,7 +125,8 @@ class GlDevice final : public RenderDevice {
   /// platform::Graphics' operations.
   void Blit(const platform::Texture* source, platform::RenderTexture* dest, platform::Vector2 scale,
             platform::Vector2 offset) override;
-  void MaterialPass(const platform::Texture* source, platform::RenderTexture* dest, platform::Material& material) override;
+  void MaterialPass(const platform::Texture* source, platform::RenderTexture* dest,
+                    platform::Material& material) override;
   void ReadPixels(platform::Texture2D& dest, const platform::Rect& source, int destX, int destY) override;
 
   /// The offscreen target of a slot (0 to 3) at this size, re-made when the size changes.

@@ -8,7 +8,7 @@
 namespace engine {
 namespace {
 
-// Non-zero ids, so a target or texture never reads as the screen or as none.
+// The screen is framebuffer 0; the others are non-zero, so none reads as the screen or as no texture.
 constexpr uint32_t kScreen = 0;
 constexpr uint32_t kTarget = 1;
 constexpr uint32_t kGlyphs = 1;
@@ -101,6 +101,12 @@ GlOffscreen& NullDevice::Offscreen(int slot, int width, int height, bool withDep
   target.width = std::max(width, 1);
   target.height = std::max(height, 1);
   return target;
+}
+
+void NullDevice::CollectGarbage() {
+  std::erase_if(_targets, [](uint64_t key) {
+    return !platform::detail::IsAlive({static_cast<uint32_t>(key >> 32), static_cast<uint32_t>(key)});
+  });
 }
 
 uint32_t NullDevice::GlyphTexture() {

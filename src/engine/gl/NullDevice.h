@@ -39,7 +39,7 @@ class NullDevice final : public RenderDevice {
 
   const NullDeviceCounts& Counts() const { return _counts; }
   void ResetCounts() { _counts = {}; }
-  /// The render textures drawn into or sampled as targets so far.
+  /// The live render textures drawn into as targets.
   size_t TargetCount() const { return _targets.size(); }
 
   GlProgram& ProgramFor(const platform::Shader& shader) override;
@@ -67,7 +67,7 @@ class NullDevice final : public RenderDevice {
                     platform::Material& material) override;
   void ReadPixels(platform::Texture2D& dest, const platform::Rect& source, int destX, int destY) override;
   GlOffscreen& Offscreen(int slot, int width, int height, bool withDepth) override;
-  void CollectGarbage() override {}
+  void CollectGarbage() override;
   uint32_t GlyphTexture() override;
 
  private:

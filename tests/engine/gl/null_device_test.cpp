@@ -52,6 +52,11 @@ TEST_F(NullFrame, UploadsAndRenderTargetsAreCountedAndReadPixelsChecksItsTexture
 
   platform::Graphics::Blit(&texture, &target, {1, 1}, {0, 0});
   EXPECT_EQ(device.Counts().passes, 3) << "the screen's, the camera's and the blit";
+  camera.SetTargetTexture(nullptr);
+  platform::Destroy(target);
+  Frames();
+  EXPECT_EQ(device.TargetCount(), 0u) << "a destroyed target is let go at the next frame";
+
   texture.Apply(false, true);
   EXPECT_THROW(platform::Graphics::ReadPixels(texture, {0, 0, 4, 4}, 0, 0), std::logic_error);
 }
