@@ -7,6 +7,7 @@
 
 #include "app/Commands.h"
 #include "app/MakeLevel.h"
+#include "engine/render/ShaderDeclarations.h"
 
 namespace app {
 namespace {
@@ -160,6 +161,10 @@ int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
   // Anything the commands do not expect is still one line, never an abort.
   try {
     return ParseAndRun(args, out, err);
+  } catch (const engine::ShaderDeclarationError& error) {
+    // Bad content, read when a shader is first looked up.
+    err << "duoscope: " << error.what() << '\n';
+    return 2;
   } catch (const std::exception& error) {
     err << "duoscope: internal error: " << error.what() << '\n';
   } catch (...) {

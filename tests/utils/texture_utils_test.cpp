@@ -76,22 +76,28 @@ void ExpectMadeByReadBack(const Texture2D& texture, int width, int height) {
 
 // >>GPU operations
 
-class TextureUtilsGpu : public gl_testing::GlWorld {
+// Something other than the screen is active, so a restore to the screen would show.
+template <class DeviceWorld>
+class TextureUtilsOn : public DeviceWorld {
  protected:
   void SetUp() override {
-    GlWorld::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    // Something other than the screen is active, so a restore to the screen would show.
+    DeviceWorld::SetUp();
+    if (this->IsSkipped() || this->HasFatalFailure()) return;
     previous = &RenderTexture::Create(8, 8);
     RenderTexture::SetActive(previous);
   }
   void TearDown() override {
-    GlWorld::TearDown();
+    DeviceWorld::TearDown();
     platform::Destroy(previous);
   }
 
   RenderTexture* previous = nullptr;
 };
+
+// For the pixels the operations make.
+using TextureUtilsGpu = TextureUtilsOn<gl_testing::GlWorld>;
+// For what they make and release beside the pixels: no GPU needed.
+using TextureUtilsNull = TextureUtilsOn<gl_testing::NullWorld>;
 
 TEST_F(TextureUtilsGpu, ResizeScalesAndPlacesTheSourceRectangle) {
   struct Case {
@@ -199,7 +205,7 @@ TEST_F(TextureUtilsGpu, ReadBackWidensARectanglePastAnEdgeToTheWholeSide) {
   EXPECT_TRUE(log.Lines().empty());
 }
 
-TEST_F(TextureUtilsGpu, ReadBackOfNoRenderTextureIsNull) {
+TEST_F(TextureUtilsNull, ReadBackOfNoRenderTextureIsNull) {
   EXPECT_EQ(RenderTextureExtensions::ConvertToTexture(nullptr), nullptr);
   EXPECT_EQ(RenderTextureExtensions::ConvertToTexture(nullptr, {0, 0, 4, 4}), nullptr);
   EXPECT_EQ(RenderTexture::Active(), previous);
@@ -282,7 +288,7 @@ std::vector<platform::Material*> BlendMaterials() {
 
 // Each operation's own render target has no storage left when it returns,
 // and only a call with an overlay makes the alpha-blend material.
-TEST_F(TextureUtilsGpu, TheIntermediateTargetIsReleasedAndNoOverlayMakesNoBlendMaterial) {
+TEST_F(TextureUtilsNull, TheIntermediateTargetIsReleasedAndNoOverlayMakesNoBlendMaterial) {
   // One an earlier test made would hide a new one: the next call with an overlay makes it again.
   for (platform::Material* material : BlendMaterials()) platform::Destroy(material);
   Texture2D& image = Coded(8, 4);

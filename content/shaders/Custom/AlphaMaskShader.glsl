@@ -1,4 +1,9 @@
 // Blend: Opaque
+// Shader: Custom/AlphaMaskShader
+// Shader blend: AlphaBlend
+// Property: _MainTex Texture
+// Property: _Mask Texture
+// Property: _BaseColor Color 1 1 1 1
 // The main texture tinted by the base colour, its alpha multiplied by the
 // mask (alpha times brightness, so white or opaque masks keep and black or
 // clear ones cut). It writes the masked image whole, alpha included, rather

@@ -1,3 +1,6 @@
+// Shader: Custom/Rainbow
+// Property: _Amplitude Float 1
+// Property: _Glossiness Float 0.5
 // The selection highlight: rainbow bands that sweep over the object in world
 // space and pulse; _Amplitude sets how strongly, _Glossiness the highlight.
 precision highp float;

@@ -1,3 +1,21 @@
+// Shader: Duoscope/Lit
+// Property: _Color Color 1 1 1 1
+// Property: _MainTex Texture
+// Property: _Glossiness Float 0.5
+// Property: _Metallic Float 0
+// Property: _MainTex_Matrix Vector 1 0 0 1
+// Property: _MainTexUv Float 0
+// Property: _EmissionColor Color 0 0 0 1
+// Property: _EmissionMap Texture
+// Property: _EmissionMapUv Float 0
+// Property: _BumpMap Texture bump
+// Property: _BumpScale Float 0
+// Property: _BumpMapUv Float 0
+// Property: _VertexColors Float 0
+// Property: _AlphaMode Float 0
+// Property: _Cutoff Float 0
+// Property: _Transparent Float 0
+// Property: _DoubleSided Float 0
 // Models under one directional light: colour times main texture (with its
 // scale and offset) times vertex colour (_VertexColors 1), diffuse plus a glossiness-driven
 // highlight, plus emission. glTF materials also use the main texture's

@@ -1,3 +1,8 @@
+// Shader: Duoscope/Particle
+// Shader blend: AlphaBlend
+// Role: particles
+// Property: _Color Color 1 1 1 1
+// Property: _MainTex Texture
 // Camera-facing particle sprites: a soft disc in the particle's colour.
 precision highp float;
 

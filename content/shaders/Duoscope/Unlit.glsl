@@ -1,3 +1,6 @@
+// Shader: Duoscope/Unlit
+// Property: _Color Color 1 1 1 1
+// Property: _MainTex Texture
 // Colour times main texture, no lighting.
 precision highp float;
 

@@ -1,3 +1,7 @@
+// Shader: Particles/Alpha Blended
+// Shader blend: AlphaBlend
+// Property: _MainTex Texture
+// Property: _TintColor Color 0.5 0.5 0.5 0.5
 // Alpha-blended texture: twice the tint times the vertex colour times the
 // texture, so the default grey tint leaves the texture as it is.
 precision highp float;

@@ -11,7 +11,6 @@
 #include "engine/gl/ContentDirectory.h"
 #include "engine/gl/GlApi.h"
 #include "engine/gl/GlState.h"
-#include "engine/render/TextureHooks.h"
 #include "platform/screen.h"
 
 namespace engine {
@@ -20,7 +19,6 @@ namespace {
 using platform::Shader;
 using BlendMode = platform::Shader::BlendMode;
 
-GlDevice* gCurrent = nullptr;
 
 enum Attribute : GLuint { kPosition = 0, kNormal = 1, kTexCoord = 2, kTangent = 3, kColor = 4, kTexCoord1 = 5 };
 
@@ -153,10 +151,6 @@ void NormalMatrix(const platform::Matrix4x4& m, float out[9]) {
 
 void TextureDefaults(const platform::Texture2D& texture, bool& mipmaps) { mipmaps = texture.MipChain(); }
 
-void OnTextureApplied(const platform::Texture2D& texture) {
-  if (gCurrent) gCurrent->Upload(texture);
-}
-
 }  // namespace
 
 int GlProgram::Location(std::string_view name) const {
@@ -227,16 +221,10 @@ GlDevice::GlDevice(GlContext& context, GlDeviceSettings settings)
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
 
-  _previous = gCurrent;
-  gCurrent = this;
-  SetTextureApplyHook(&OnTextureApplied);
+  MakeCurrent();
 }
 
 GlDevice::~GlDevice() {
-  if (gCurrent == this) gCurrent = _previous;
-  if (!gCurrent) SetTextureApplyHook(nullptr);
-  // This device changed the context's state under the one current again.
-  if (gCurrent) gCurrent->_state->Forget();
   for (auto& [key, program] : _programs) {
     for (const std::unique_ptr<GlProgram>& variant : program->built) glDeleteProgram(variant->id);
     glDeleteProgram(program->id);
@@ -260,8 +248,6 @@ GlDevice::~GlDevice() {
   glDeleteBuffers(1, &_spriteBuffer);
   if (_glyphTexture) glDeleteTextures(1, &_glyphTexture);
 }
-
-GlDevice* GlDevice::Current() { return gCurrent; }
 
 // >>programs
 
@@ -853,6 +839,8 @@ void GlDevice::EndFrame() {
   _state->DepthWrite(true);
   _state->Framebuffer(TargetOf(nullptr).framebuffer);
 }
+
+void GlDevice::ForgetCache() { _state->Forget(); }
 
 void GlDevice::ForgetState() {
   _state->Forget();

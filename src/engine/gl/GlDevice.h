@@ -13,7 +13,7 @@
 // One file holds both stages: the loader compiles it twice, defining VERTEX
 // or FRAGMENT, after a #version line (GLSL 3.30 core; the files keep to what
 // GLSL ES 3.00 also accepts). A first line "// Blend: Opaque" (or AlphaBlend,
-// Additive) overrides the registry's blending for the device.
+// Additive) overrides the shader's declared blending for the device.
 // Lines "// Variant: DEFINE _Property" in the file's first comment block
 // name parts a material can leave out: each draw uses the program built with
 // DEFINE set for each such property that is on in its material.
@@ -43,7 +43,7 @@
 #include <vector>
 
 #include "engine/gl/GlContext.h"
-#include "engine/ui/GlyphAtlas.h"
+#include "engine/gl/RenderDevice.h"
 #include "platform/render.h"
 
 namespace engine {
@@ -55,119 +55,11 @@ struct GlDeviceSettings {
   std::string shaderDirectory;
 };
 
-/// What the u_* uniforms take for a draw.
-struct DrawState {
-  platform::Matrix4x4 viewProjection = platform::Matrix4x4::Identity();
-  platform::Vector3 cameraPosition;
-  /// The direction the light travels.
-  platform::Vector3 lightDirection{0.0f, -1.0f, 0.0f};
-  /// The light's colour times its intensity; black without a light.
-  platform::Color lightColor{0.0f, 0.0f, 0.0f, 1.0f};
-  platform::Color ambient{1.0f, 1.0f, 1.0f, 1.0f};
-  float time = 0.0f;
-};
-
-/// One corner of a sprite or interface triangle.
-struct SpriteVertex {
-  float x, y, z;
-  float u, v;
-  float r, g, b, a;
-};
-
-/// A built program and where its uniforms are.
-struct GlProgram {
-  enum class Source : int32_t { Builtin, Float, Vector, Texture, TextureScaleOffset, Other };
-  struct Uniform {
-    int location = -1;
-    Source source = Source::Other;
-    int builtin = 0;
-    std::string property;
-    int unit = 0;
-    // The value last set (uniforms are program state), so an unchanged one makes no call.
-    std::array<float, 16> last{};
-    bool known = false;
-  };
-
-  /// A "// Variant: DEFINE _Property" line of the file: DEFINE is set in the
-  /// variant a material draws with while that property is on (a float not 0,
-  /// a colour or vector with some x, y, z not 0, a texture given).
-  struct Variant {
-    std::string define;
-    std::string property;
-  };
-
-  uint32_t id = 0;
-  std::string path;
-  platform::Shader::BlendMode blend = platform::Shader::BlendMode::Opaque;
-  bool blendFromFile = false;
-  std::vector<Uniform> uniforms;
-  std::vector<Variant> variants;
-  /// The variants' bits (bit i: variants[i] on); 0 for the file as it is.
-  uint32_t variant = 0;
-  /// In the program of variant 0: the other variants built so far.
-  std::vector<std::unique_ptr<GlProgram>> built;
-
-  /// The location of a uniform, -1 when the program has none of that name.
-  int Location(std::string_view name) const;
-  /// The uniform of that name, or null.
-  Uniform* Find(std::string_view name);
-};
-
-/// A pixel rectangle of a target, from its lower left corner.
-struct GlRect {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-};
-
-/// The fixed-function state of the draws of a pass; blending and depth
-/// writes come with each draw's blend mode.
-struct GlPipeline {
-  bool depthTest = false;
-  bool cullBackFaces = false;
-};
-
-/// A texture a full-target pass samples, by its sampler's name.
-struct GlPassTexture {
-  std::string_view uniform;
-  uint32_t texture = 0;
-};
-
-/// A float or vector uniform of a full-target pass (1 to 4 values).
-struct GlPassValue {
-  std::string_view uniform;
-  std::array<float, 4> values{};
-  int count = 1;
-};
-
-/// A framebuffer and its size.
-struct GlTarget {
-  uint32_t framebuffer = 0;
-  int width = 0;
-  int height = 0;
-};
-
-/// An offscreen colour + depth pair that can be sampled, for post-processing.
-struct GlOffscreen {
-  uint32_t framebuffer = 0;
-  uint32_t colour = 0;
-  uint32_t depth = 0;
-  int width = 0;
-  int height = 0;
-  GlTarget Target() const { return {framebuffer, width, height}; }
-};
-
-class GlDevice {
+class GlDevice final : public RenderDevice {
  public:
   /// Needs `context` current. Throws GlError when the context is older than 3.3.
   explicit GlDevice(GlContext& context, GlDeviceSettings settings = {});
-  ~GlDevice();
-  GlDevice(const GlDevice&) = delete;
-  GlDevice& operator=(const GlDevice&) = delete;
-
-  /// The device platform::Graphics uses, or null.
-  static GlDevice* Current();
+  ~GlDevice() override;
 
   GlContext& Context() { return _context; }
   /// GL_MAX_TEXTURE_SIZE.
@@ -176,53 +68,54 @@ class GlDevice {
 
   /// The program of a registry shader, built on first use. Throws GlError
   /// naming the file (and line, for compile errors) when it does not build.
-  GlProgram& ProgramFor(const platform::Shader& shader);
+  GlProgram& ProgramFor(const platform::Shader& shader) override;
   /// The program of the variant of its shader that a material's values pick.
   GlProgram& ProgramFor(const platform::Material& material);
   /// An engine program by file name ("Engine/Blit"), built on first use.
-  GlProgram& Program(std::string_view name);
+  GlProgram& Program(std::string_view name) override;
   /// Builds the program of every file in the shader folder (a registry
   /// shader's with all its variants on too); throws on the first failure.
   void BuildAll();
 
   /// The framebuffer of a render texture (its storage created when needed),
   /// or of the screen for null.
-  GlTarget TargetOf(platform::RenderTexture* texture);
+  GlTarget TargetOf(platform::RenderTexture* texture) override;
   /// The GL texture to sample for `texture` (uploaded when it changed);
   /// without one, the 1 x 1 default named "white", "black", "gray" or "bump".
   /// Bound on `unit`, or on the active unit for -1.
   uint32_t TextureOf(const platform::Texture* texture, std::string_view fallback = "white", int unit = -1);
   /// Uploads a texture now (what Apply triggers).
-  void Upload(const platform::Texture2D& texture);
+  void Upload(const platform::Texture2D& texture) override;
 
   /// Starts drawing into `target`: its viewport `rect`, scissored to it
   /// when `scissor` (a camera's part of a shared target).
-  void BeginPass(const GlTarget& target, const GlRect& rect, bool scissor);
+  void BeginPass(const GlTarget& target, const GlRect& rect, bool scissor) override;
   /// Clears the pass's rectangle: colour when given, depth when asked.
-  void Clear(const platform::Color* colour, bool depth);
+  void Clear(const platform::Color* colour, bool depth) override;
   /// Sets the depth test and culling of the draws that follow.
-  void SetPipeline(const GlPipeline& pipeline);
+  void SetPipeline(const GlPipeline& pipeline) override;
   /// Copies colour from a rectangle of one target to the whole of another.
-  void CopyColour(const GlTarget& from, const GlRect& rect, const GlTarget& to);
+  void CopyColour(const GlTarget& from, const GlRect& rect, const GlTarget& to) override;
   /// Draws `program` over the whole pass, opaque, with these textures and values.
-  void DrawPass(GlProgram& program, std::span<const GlPassTexture> textures, std::span<const GlPassValue> values);
+  void DrawPass(GlProgram& program, std::span<const GlPassTexture> textures,
+                std::span<const GlPassValue> values) override;
   /// Leaves the screen bound with depth writes on and no scissor, as a frame ends.
-  void EndFrame();
+  void EndFrame() override;
   /// Forgets the GL state the device set, for code that made GL calls of its
   /// own: the next pass and draw set everything again.
-  void ForgetState();
+  void ForgetState() override;
 
   /// Draws one sub-mesh of a mesh with a material's program, blending and values.
   void DrawMesh(const platform::Mesh& mesh, const platform::Material& material,
-                const platform::Matrix4x4& objectToWorld, const DrawState& state, int subMesh = 0);
+                const platform::Matrix4x4& objectToWorld, const DrawState& state, int subMesh = 0) override;
   /// Draws triangles (three vertices each) with `program`; values come from
   /// `material` when given, and "_MainTex" from `mainTexture` when given.
   void DrawTriangles(GlProgram& program, const platform::Material* material, const platform::Texture* mainTexture,
                      std::span<const SpriteVertex> vertices, const DrawState& state,
-                     platform::Shader::BlendMode blend);
+                     platform::Shader::BlendMode blend) override;
   /// Draws triangles with `program` sampling the GL texture `texture` as "_MainTex".
   void DrawTriangles(GlProgram& program, uint32_t texture, std::span<const SpriteVertex> vertices,
-                     const DrawState& state, platform::Shader::BlendMode blend);
+                     const DrawState& state, platform::Shader::BlendMode blend) override;
   /// Binds and sets the u_*, material and texture uniforms of `program` for one draw.
   void UseProgram(GlProgram& program, const platform::Material* material, const platform::Texture* mainTexture,
                   const platform::Matrix4x4& objectToWorld, const DrawState& state);
@@ -231,23 +124,24 @@ class GlDevice {
 
   /// platform::Graphics' operations.
   void Blit(const platform::Texture* source, platform::RenderTexture* dest, platform::Vector2 scale,
-            platform::Vector2 offset);
-  void MaterialPass(const platform::Texture* source, platform::RenderTexture* dest, platform::Material& material);
-  void ReadPixels(platform::Texture2D& dest, const platform::Rect& source, int destX, int destY);
+            platform::Vector2 offset) override;
+  void MaterialPass(const platform::Texture* source, platform::RenderTexture* dest,
+                    platform::Material& material) override;
+  void ReadPixels(platform::Texture2D& dest, const platform::Rect& source, int destX, int destY) override;
 
   /// The offscreen target of a slot (0 to 3) at this size, re-made when the size changes.
-  GlOffscreen& Offscreen(int slot, int width, int height, bool withDepth);
+  GlOffscreen& Offscreen(int slot, int width, int height, bool withDepth) override;
 
   /// Frees device copies of destroyed assets and released render textures.
-  void CollectGarbage();
+  void CollectGarbage() override;
 
-  /// The glyphs interface text draws, no larger than the device can sample.
-  GlyphAtlas& Glyphs() { return _glyphs; }
   /// The texture (coverage in red) that mirrors Glyphs(), brought up to date:
   /// the rows changed since the last call are uploaded, all of it after it grew.
-  uint32_t GlyphTexture();
+  uint32_t GlyphTexture() override;
 
  private:
+  void ForgetCache() override;
+
   struct GpuMesh {
     uint32_t vao = 0;
     uint32_t buffer = 0;
@@ -317,10 +211,8 @@ class GlDevice {
   uint32_t _spriteVao = 0;
   uint32_t _spriteBuffer = 0;
   size_t _spriteCapacity = 0;
-  GlyphAtlas _glyphs;
   uint32_t _glyphTexture = 0;
   int _glyphTextureSize = 0;
-  GlDevice* _previous = nullptr;
 };
 
 }  // namespace engine

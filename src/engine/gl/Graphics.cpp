@@ -1,14 +1,14 @@
-// platform::Graphics on the attached GL device.
+// platform::Graphics on the current render device.
 
 #include "platform/graphics.h"
 
-#include "engine/gl/GlDevice.h"
+#include "engine/gl/RenderDevice.h"
 
 namespace platform {
 namespace {
 
-engine::GlDevice& Device(const char* operation) {
-  engine::GlDevice* device = engine::GlDevice::Current();
+engine::RenderDevice& Device(const char* operation) {
+  engine::RenderDevice* device = engine::RenderDevice::Current();
   if (!device) {
     throw NoGraphicsDeviceError(std::string("Graphics::") + operation +
                                 " needs a graphics device (a window or a headless context); none is attached");
@@ -18,7 +18,7 @@ engine::GlDevice& Device(const char* operation) {
 
 }  // namespace
 
-bool Graphics::HasDevice() { return engine::GlDevice::Current() != nullptr; }
+bool Graphics::HasDevice() { return engine::RenderDevice::Current() != nullptr; }
 
 void Graphics::Blit(const Texture* source, RenderTexture* dest, Vector2 scale, Vector2 offset) {
   Device("Blit").Blit(source, dest, scale, offset);

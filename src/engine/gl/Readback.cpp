@@ -34,7 +34,7 @@ void ReadScreenRows(GlContext& context, const std::function<void(std::span<const
     top = bottom;
   }
   // The device's state cache did not see these bindings.
-  if (GlDevice* device = GlDevice::Current()) device->ForgetState();
+  if (RenderDevice* device = RenderDevice::Current()) device->ForgetState();
 }
 
 void WriteScreenPng(GlContext& context, platform::ReplacingFile& file) {

@@ -5,6 +5,7 @@
 
 #include "engine/particles/ParticleRegistry.h"
 #include "engine/render/Drawables.h"
+#include "engine/render/ShaderDeclarations.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/GlyphAtlas.h"
 #include "platform/ui.h"
@@ -25,7 +26,7 @@ constexpr GlPipeline kFlat{.depthTest = false, .cullBackFaces = false};
 
 }  // namespace
 
-RenderSystem::RenderSystem(GlDevice& device, RenderSettings settings) : _device(device), _settings(settings) {}
+RenderSystem::RenderSystem(RenderDevice& device, RenderSettings settings) : _device(device), _settings(settings) {}
 
 void RenderSystem::CollectScene(Frame& frame) {
   frame.renderers.clear();
@@ -197,7 +198,7 @@ void RenderSystem::DrawScene(Camera& camera, const Frame& frame, const GlTarget&
 void RenderSystem::DrawParticles(Camera& camera, const Frame& frame, const DrawState& state) {
   if (frame.particles.empty()) return;
   if (!_particleMaterial) {
-    platform::Shader* shader = platform::Shader::Find("Duoscope/Particle");
+    platform::Shader* shader = platform::Shader::ForRole(kParticleRole);
     if (!shader) return;
     _particleMaterial = platform::Material::Create(*shader);
   }

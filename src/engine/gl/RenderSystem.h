@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "engine/core/World.h"
-#include "engine/gl/GlDevice.h"
+#include "engine/gl/RenderDevice.h"
 #include "engine/ui/TextLayout.h"
 #include "platform/particles.h"
 #include "platform/render.h"
@@ -41,7 +41,7 @@ struct RenderSettings {
 
 class RenderSystem final : public WorldSystem {
  public:
-  explicit RenderSystem(GlDevice& device, RenderSettings settings = {});
+  explicit RenderSystem(RenderDevice& device, RenderSettings settings = {});
 
   void Render() override { DrawFrame(); }
   /// Draws the current world's frame into the screen framebuffer (and the
@@ -49,7 +49,7 @@ class RenderSystem final : public WorldSystem {
   void DrawFrame();
 
   RenderSettings& Settings() { return _settings; }
-  GlDevice& Device() { return _device; }
+  RenderDevice& Device() { return _device; }
 
  private:
   using Viewport = GlRect;
@@ -87,7 +87,7 @@ class RenderSystem final : public WorldSystem {
   void DrawInterface();
   void DrawText(const platform::Text& text, const platform::RectTransform& rect, const DrawState& state);
 
-  GlDevice& _device;
+  RenderDevice& _device;
   RenderSettings _settings;
   platform::Ref<platform::Material> _particleMaterial;
   std::vector<platform::Particle> _particleBuffer;

@@ -4,9 +4,9 @@
 // A shader here is the CPU description a material needs: its name, its
 // properties with their kinds and defaults, and how it blends. The graphics
 // backend compiles the program of the same name from content/shaders/.
-// The registry starts with the shaders the game names and our own:
-//   "Custom/Rainbow", "Custom/AlphaMaskShader", "Particles/Alpha Blended",
-//   "Duoscope/Lit", "Duoscope/Unlit", "Duoscope/Particle".
+// The registry starts with the shaders those files declare (their header
+// comments, engine/render/ShaderDeclarations.h); the first look-up throws
+// engine::ShaderDeclarationError, naming the file and line, for a bad one.
 // Shaders live for the process.
 
 #include <cstdint>
@@ -54,6 +54,9 @@ class Shader final : public Asset {
   /// that name (materials made from it keep their values).
   static Shader& Register(std::string name, std::vector<ShaderProperty> properties,
                           BlendMode blend = BlendMode::Opaque);
+
+  /// The shader content declares for a role ("particles"), or null.
+  static Shader* ForRole(std::string_view role);
 
   const std::vector<ShaderProperty>& Properties() const { return _properties; }
   /// The declared property of that name, or null.

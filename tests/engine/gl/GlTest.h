@@ -1,5 +1,6 @@
 #pragma once
-// A headless GL context for pixel tests, made once per test program.
+// A headless GL context for pixel tests, made once per test program, and a
+// null device for drawing tests that read no pixels.
 //
 // Where no context can be made the tests skip, saying why; with
 // DUOSCOPE_REQUIRE_GL=1 in the environment (CI) they fail instead.
@@ -12,6 +13,7 @@
 
 #include "engine/gl/EglHeadlessContext.h"
 #include "engine/gl/GlDevice.h"
+#include "engine/gl/NullDevice.h"
 #include "engine/gl/RenderSystem.h"
 #include "platform/image.h"
 #include "platform/render.h"
@@ -57,27 +59,18 @@ inline bool RequireGl() {
     }                                                                                              \
   } while (0)
 
-/// A test world that draws through the shared device.
-class GlWorld : public testing_support::TestWorld {
+/// A test world with a renderer, and the scene helpers of drawing tests.
+class DrawingWorld : public testing_support::TestWorld {
  protected:
-  void SetUp() override {
-    DUOSCOPE_NEED_GL();
-    renderer = std::make_unique<engine::RenderSystem>(Device());
+  void Draw(engine::RenderDevice& device) {
+    renderer = std::make_unique<engine::RenderSystem>(device);
     world.AddSystem(*renderer);
   }
   void TearDown() override {
     if (renderer) world.RemoveSystem(*renderer);
+    renderer.reset();
     platform::RenderTexture::SetActive(nullptr);
     platform::Screen::ResetToDefaults();
-  }
-
-  static engine::GlDevice& Device() { return *Shared().device; }
-  static engine::GlContext& Context() { return *Shared().context; }
-
-  /// The screen as it is now.
-  platform::RgbaImage Screen() const { return Shared().context->ReadScreen(); }
-  static platform::Color32 At(const platform::RgbaImage& image, int x, int y) {
-    return image.pixels[static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)];
   }
 
   /// A material of a registry shader with a colour.
@@ -109,6 +102,33 @@ class GlWorld : public testing_support::TestWorld {
   }
 
   std::unique_ptr<engine::RenderSystem> renderer;
+};
+
+/// A test world that draws through the shared GL device, for tests of pixels.
+class GlWorld : public DrawingWorld {
+ protected:
+  void SetUp() override {
+    DUOSCOPE_NEED_GL();
+    Draw(Device());
+  }
+
+  static engine::GlDevice& Device() { return *Shared().device; }
+  static engine::GlContext& Context() { return *Shared().context; }
+
+  /// The screen as it is now.
+  platform::RgbaImage Screen() const { return Shared().context->ReadScreen(); }
+  static platform::Color32 At(const platform::RgbaImage& image, int x, int y) {
+    return image.pixels[static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)];
+  }
+};
+
+/// A test world that draws through a null device of its own: for tests of
+/// what a frame does beside its pixels; they need no GPU.
+class NullWorld : public DrawingWorld {
+ protected:
+  void SetUp() override { Draw(device); }
+
+  engine::NullDevice device;
 };
 
 /// Within `tolerance` per channel (alpha ignored).
