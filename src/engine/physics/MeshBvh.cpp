@@ -6,10 +6,10 @@
 #include <limits>
 #include <unordered_map>
 
+#include "engine/core/Context.h"
+
 #if defined(__GNUC__) && defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
 #include <immintrin.h>
-
-#include "engine/core/Context.h"
 #define DUOSCOPE_AVX2_RAYS 1
 #else
 #define DUOSCOPE_AVX2_RAYS 0
