@@ -118,21 +118,23 @@ int ValidateLevelFile(const std::string& level, const ValidateOptions& options, 
   return 0;
 }
 
+void JudgeStartingView(const std::string& level, const std::function<void(Session&)>& judge) {
+  // Played aside: the screen size set here goes with the context.
+  engine::ScopedContext context;
+  platform::Screen::SetSize(FairnessRules::kScreenWidth, FairnessRules::kScreenHeight);
+  SessionSettings settings;
+  settings.level = level;
+  settings.seed = kRepeatableSeed;
+  settings.screens = false;
+  Session session(settings);
+  // The first frame places the rig where the level starts.
+  session.Step(1.0 / 60.0);
+  judge(session);
+}
+
 std::vector<UnfairDifference> StartingViewFairness(const std::string& level, const FairnessRules& rules) {
   std::vector<UnfairDifference> unfair;
-  {
-    // Played aside: the screen size set here goes with the context.
-    engine::ScopedContext context;
-    platform::Screen::SetSize(FairnessRules::kScreenWidth, FairnessRules::kScreenHeight);
-    SessionSettings settings;
-    settings.level = level;
-    settings.seed = kRepeatableSeed;
-    settings.screens = false;
-    Session session(settings);
-    // The first frame places the rig where the level starts.
-    session.Step(1.0 / 60.0);
-    unfair = CheckFairness(session, rules);
-  }
+  JudgeStartingView(level, [&](Session& session) { unfair = CheckFairness(session, rules); });
   return unfair;
 }
 

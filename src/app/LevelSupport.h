@@ -1,6 +1,7 @@
 #pragma once
 // Levels for the program: loading one as the scene, and checking one.
 
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -9,6 +10,8 @@
 #include "engine/level/Level.h"
 
 namespace app {
+
+class Session;
 
 /// The ids by which the program finds a level's play-screen controller and
 /// scene manager (the play screen's prefab gives them).
@@ -43,8 +46,12 @@ int ValidateLevelFile(const std::string& level, const ValidateOptions& options, 
 inline int ValidateLevelFile(const std::string& level, std::ostream& out, std::ostream& err) {
   return ValidateLevelFile(level, ValidateOptions{}, out, err);
 }
-/// The unfair differences of a playable level, judged in a session of its own
-/// on a screen of FairnessRules' size. Throws InputError for a level that cannot load.
+/// Plays `level`'s first frame aside (in a context of its own, on a screen of
+/// FairnessRules' size, nothing kept) and hands its session to `judge`.
+/// Throws InputError for a level that cannot load.
+void JudgeStartingView(const std::string& level, const std::function<void(Session&)>& judge);
+/// The unfair differences of a playable level, judged from its starting view.
+/// Throws InputError for a level that cannot load.
 std::vector<UnfairDifference> StartingViewFairness(const std::string& level, const FairnessRules& rules);
 
 }  // namespace app

@@ -581,17 +581,8 @@ class Draft {
 // The pieces each shown fairly by camera 1 when the views share them all.
 std::vector<size_t> ShownPieces(const std::string& draft, const std::string& piecesPath,
                                 const std::vector<Piece>& pieces, const FairnessRules& rules) {
-  const int width = platform::Screen::Width();
-  const int height = platform::Screen::Height();
-  platform::Screen::SetSize(FairnessRules::kScreenWidth, FairnessRules::kScreenHeight);
   std::vector<size_t> shown;
-  {
-    SessionSettings settings;
-    settings.level = draft;
-    settings.seed = kRepeatableSeed;
-    settings.screens = false;
-    Session session(settings);
-    session.Step(1.0 / 60.0);
+  JudgeStartingView(draft, [&](Session& session) {
     const platform::Camera* camera = nullptr;
     if (const Duoscope::CameraHolder* rig = session.Rig()) {
       std::vector<platform::Camera*> cameras;
@@ -613,8 +604,7 @@ std::vector<size_t> ShownPieces(const std::string& draft, const std::string& pie
       const auto it = byPath.find(piecesPath + pieces[i].path);
       if (it != byPath.end() && ShownUnfairly(*camera, coverage, *it->second, rules).empty()) shown.push_back(i);
     }
-  }
-  platform::Screen::SetSize(width, height);
+  });
   return shown;
 }
 
