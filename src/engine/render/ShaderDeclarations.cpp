@@ -1,7 +1,8 @@
 #include "engine/render/ShaderDeclarations.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -60,10 +61,14 @@ struct Place {
 };
 
 float Number(std::string_view word, const Place& place) {
-  float value = 0.0f;
-  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-  if (error != std::errc() || end != word.data() + word.size()) {
-    place.Fail("\"" + std::string(word) + "\" is not a number");
+  // strtof, not from_chars: the web build's C++ library reads no floats with
+  // it. The program keeps the "C" locale, so the decimal point is a point.
+  const std::string text(word);
+  char* end = nullptr;
+  errno = 0;
+  const float value = std::strtof(text.c_str(), &end);
+  if (text.empty() || end != text.c_str() + text.size() || errno == ERANGE) {
+    place.Fail("\"" + text + "\" is not a number");
   }
   return value;
 }
