@@ -69,7 +69,9 @@ class Context {
   };
   template <class T>
   struct Holder final : StateBase {
-    T value{};
+    // Value-initialised; not `value{}`, which the web build's compiler takes
+    // for copy-list-initialisation when a member's constructor is explicit.
+    T value = T();
   };
 
   explicit Context(uint32_t generationBase);
