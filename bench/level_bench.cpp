@@ -92,7 +92,10 @@ class GrownLevel {
 void LoadAndFirstFrame(benchmark::State& state) {
   const GrownLevel level(static_cast<size_t>(state.range(0)));
   for (auto _ : state) {
-    auto session = std::make_unique<app::Session>(app::SessionSettings{.level = level.Path(), .seed = 1u});
+    app::SessionSettings settings;
+    settings.level = level.Path();
+    settings.seed = 1u;
+    auto session = std::make_unique<app::Session>(settings);
     engine::ScriptedInput input;
     session->SetInput(&input);
     session->Step(1.0 / 60.0);
