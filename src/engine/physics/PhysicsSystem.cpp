@@ -477,20 +477,6 @@ struct PhysicsSystem::AllHits {
 template <class Collector>
 void PhysicsSystem::CastRay(const Vector3& origin, const Vector3& direction, float maxDistance, int32_t mask,
                             Collector& collector) const {
-  // One collider: the tree is a single leaf, which the walk would hand over
-  // untested; going to it directly skips the walk's set-up.
-  if (_leafSlots.size() == 1) {
-    float t;
-    Vector3 normal;
-    int32_t triangle;
-    float limit = maxDistance;
-    // A lone mesh (a model and nothing else) skips the shape dispatch too.
-    const bool hit = _rayShapes[0].kind == ShapeKind::Mesh
-                         ? RayAgainstMesh(0, origin, direction, limit, mask, t, normal, triangle)
-                         : RayAgainst(0, origin, direction, limit, mask, t, normal, triangle);
-    if (hit) collector.Add(0, t, normal, triangle, limit);
-    return;
-  }
   _rayTree.Traverse<false>(origin, direction, maxDistance, Vector3{},
                            [&](uint32_t first, uint32_t count, uint32_t, float& limit) {
                              for (uint32_t k = first; k < first + count; ++k) {
