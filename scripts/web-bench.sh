@@ -5,16 +5,9 @@
 # Needs build/web (scripts/web.sh --no-serve). SECONDS_EACH sets the span.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-[[ -f build/web/index.html ]] || { echo "web-bench: build/web is missing: run scripts/web.sh --no-serve" >&2; exit 2; }
-[[ -d web/node_modules/puppeteer-core ]] || (cd web && npm ci --no-audit --no-fund)
+name=web-bench
 port=${PORT:-8767}
-python3 -m http.server "$port" --bind 127.0.0.1 --directory build/web >/dev/null 2>&1 &
-server=$!
-trap 'kill "$server"' EXIT
-for _ in $(seq 50); do
-  curl -sf -o /dev/null "http://127.0.0.1:$port/index.html" && break
-  sleep 0.1
-done
+source scripts/web-serve.sh
 sizes=("$@")
 ((${#sizes[@]} > 0)) || sizes=(540x1170)
 for size in "${sizes[@]}"; do
