@@ -34,6 +34,8 @@ precision highp float;
 #ifdef VERTEX
 uniform mat4 u_ObjectToWorld;
 uniform mat4 u_MatrixVP;
+uniform vec3 u_LightDir;
+uniform vec3 u_CameraPos;
 uniform mat3 u_NormalMatrix;
 uniform vec4 _MainTex_ST;
 uniform vec4 _MainTex_Matrix;
@@ -44,7 +46,7 @@ in vec2 a_TexCoord;
 in vec2 a_TexCoord1;
 in vec4 a_Tangent;
 in vec4 a_Color;
-out vec3 v_World;
+out vec3 v_Half;
 out vec3 v_Normal;
 out vec4 v_Tangent;
 out vec2 v_Uv;
@@ -53,7 +55,9 @@ out vec2 v_Uv1;
 out vec4 v_Color;
 void main() {
   vec4 world = u_ObjectToWorld * vec4(a_Position, 1.0);
-  v_World = world.xyz;
+  // Halfway between the light and the eye, per vertex: per pixel it cost a
+  // software rasteriser more than all the rest of the shading.
+  v_Half = normalize(-u_LightDir) + normalize(u_CameraPos - world.xyz);
   v_Normal = u_NormalMatrix * a_Normal;
   v_Tangent = vec4(mat3(u_ObjectToWorld) * a_Tangent.xyz, a_Tangent.w);
   vec2 uv = _MainTexUv > 0.5 ? a_TexCoord1 : a_TexCoord;
@@ -82,8 +86,7 @@ uniform float _Cutoff;
 uniform vec3 u_LightDir;
 uniform vec4 u_LightColor;
 uniform vec4 u_Ambient;
-uniform vec3 u_CameraPos;
-in vec3 v_World;
+in vec3 v_Half;
 in vec3 v_Normal;
 in vec4 v_Tangent;
 in vec2 v_Uv;
@@ -117,7 +120,7 @@ void main() {
   if (!gl_FrontFacing) n = -n;
   vec3 l = -u_LightDir;
   float diffuse = max(dot(n, l), 0.0);
-  vec3 h = normalize(l + normalize(u_CameraPos - v_World));
+  vec3 h = normalize(v_Half);
   float highlight = diffuse > 0.0 ? pow(max(dot(n, h), 0.0), mix(4.0, 96.0, _Glossiness)) * _Glossiness * 0.4 : 0.0;
   vec3 lit = albedo.rgb * (u_Ambient.rgb + u_LightColor.rgb * diffuse) + u_LightColor.rgb * highlight;
 #ifdef EMISSION

@@ -1,6 +1,6 @@
-// Depth of field, quarter size: each texel the mean colour of the 4 x 4
-// sharp pixels under it (four bilinear taps) and, in alpha, their mean
-// circle of confusion, so the blur reads one texture once per sample.
+// Depth of field, quarter size, from the half-size scene: each texel the
+// mean colour of the 2 x 2 texels under it (one bilinear tap) and, in alpha,
+// their mean circle of confusion, so the blur reads one texture once per sample.
 precision highp float;
 
 #ifdef VERTEX
@@ -17,7 +17,7 @@ void main() {
 uniform sampler2D u_Color;
 uniform sampler2D u_Depth;
 uniform vec4 u_Lens;   // near, far, focus distance, aperture
-uniform vec2 u_Texel;  // one sharp pixel in texture coordinates
+uniform vec2 u_Texel;  // one half-size texel in texture coordinates
 in vec2 v_Uv;
 out vec4 o_Color;
 
@@ -28,13 +28,12 @@ float Coc(float depth) {
 }
 
 void main() {
-  vec2 a = v_Uv + vec2(-u_Texel.x, -u_Texel.y);
-  vec2 b = v_Uv + vec2(u_Texel.x, -u_Texel.y);
-  vec2 c = v_Uv + vec2(-u_Texel.x, u_Texel.y);
-  vec2 d = v_Uv + vec2(u_Texel.x, u_Texel.y);
-  vec3 colour = texture(u_Color, a).rgb + texture(u_Color, b).rgb + texture(u_Color, c).rgb + texture(u_Color, d).rgb;
+  vec2 a = v_Uv + vec2(-0.5, -0.5) * u_Texel;
+  vec2 b = v_Uv + vec2(0.5, -0.5) * u_Texel;
+  vec2 c = v_Uv + vec2(-0.5, 0.5) * u_Texel;
+  vec2 d = v_Uv + vec2(0.5, 0.5) * u_Texel;
   float coc = Coc(texture(u_Depth, a).r) + Coc(texture(u_Depth, b).r) + Coc(texture(u_Depth, c).r) +
               Coc(texture(u_Depth, d).r);
-  o_Color = vec4(colour * 0.25, coc * 0.25);
+  o_Color = vec4(texture(u_Color, v_Uv).rgb, coc * 0.25);
 }
 #endif

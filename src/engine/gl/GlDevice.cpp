@@ -809,21 +809,27 @@ void GlDevice::Clear(const platform::Color* colour, bool depth) {
 void GlDevice::SetPipeline(const GlPipeline& pipeline) {
   _pipeline = pipeline;
   _state->DepthTest(pipeline.depthTest);
+  _state->DepthPassesFarther(pipeline.depthPassesFarther);
   _state->Cull(pipeline.cullBackFaces);
 }
 
-void GlDevice::CopyColour(const GlTarget& from, const GlRect& rect, const GlTarget& to) {
+void GlDevice::CopyColour(const GlTarget& from, const GlRect& fromRect, const GlTarget& to, const GlRect& toRect) {
   _state->Scissor(0, 0, 0, 0);
   _state->Framebuffer(to.framebuffer);
   // Only the draw binding is cached; the read one is set wherever it is used.
   glBindFramebuffer(GL_READ_FRAMEBUFFER, from.framebuffer);
-  glBlitFramebuffer(rect.x, rect.y, rect.x + rect.width, rect.y + rect.height, 0, 0, to.width, to.height,
-                    GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBlitFramebuffer(fromRect.x, fromRect.y, fromRect.x + fromRect.width, fromRect.y + fromRect.height, toRect.x,
+                    toRect.y, toRect.x + toRect.width, toRect.y + toRect.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 
 void GlDevice::DrawPass(GlProgram& program, std::span<const GlPassTexture> textures,
-                        std::span<const GlPassValue> values) {
-  ApplyBlend(BlendMode::Opaque);
+                        std::span<const GlPassValue> values, PassBlend blend) {
+  if (blend == PassBlend::Mix) {
+    _state->MixKeepingAlpha();
+    _state->DepthWrite(false);
+  } else {
+    ApplyBlend(BlendMode::Opaque);
+  }
   _state->Program(program.id);
   for (const GlPassTexture& texture : textures) {
     if (GlProgram::Uniform* uniform = program.Find(texture.uniform)) _state->Texture(uniform->unit, texture.texture);

@@ -94,11 +94,9 @@ class GlDevice final : public RenderDevice {
   void Clear(const platform::Color* colour, bool depth) override;
   /// Sets the depth test and culling of the draws that follow.
   void SetPipeline(const GlPipeline& pipeline) override;
-  /// Copies colour from a rectangle of one target to the whole of another.
-  void CopyColour(const GlTarget& from, const GlRect& rect, const GlTarget& to) override;
-  /// Draws `program` over the whole pass, opaque, with these textures and values.
-  void DrawPass(GlProgram& program, std::span<const GlPassTexture> textures,
-                std::span<const GlPassValue> values) override;
+  void CopyColour(const GlTarget& from, const GlRect& fromRect, const GlTarget& to, const GlRect& toRect) override;
+  void DrawPass(GlProgram& program, std::span<const GlPassTexture> textures, std::span<const GlPassValue> values,
+                PassBlend blend) override;
   /// Leaves the screen bound with depth writes on and no scissor, as a frame ends.
   void EndFrame() override;
   /// Forgets the GL state the device set, for code that made GL calls of its

@@ -44,6 +44,12 @@ class GlState {
     _scissor = wanted;
   }
   void DepthTest(bool on) { Toggle(GL_DEPTH_TEST, _depthTest, on); }
+  /// The depth test passes what lies behind the depth drawn (else what lies on or in front of it).
+  void DepthPassesFarther(bool farther) {
+    if (_depthFarther == static_cast<int8_t>(farther)) return;
+    glDepthFunc(farther ? GL_GREATER : GL_LEQUAL);
+    _depthFarther = static_cast<int8_t>(farther);
+  }
   void DepthWrite(bool on) {
     if (_depthWrite == static_cast<int8_t>(on)) return;
     glDepthMask(on ? GL_TRUE : GL_FALSE);
@@ -67,6 +73,13 @@ class GlState {
       glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
     }
     _blendFunction = static_cast<int>(blend);
+  }
+  /// Source over destination by the source's alpha, the destination's alpha kept.
+  void MixKeepingAlpha() {
+    Toggle(GL_BLEND, _blend, true);
+    if (_blendFunction == kMixKeepingAlpha) return;
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    _blendFunction = kMixKeepingAlpha;
   }
   void ClearColor(const platform::Color& colour) {
     const std::array<float, 4> wanted{colour.r, colour.g, colour.b, colour.a};
@@ -149,9 +162,11 @@ class GlState {
   int8_t _scissorTest = -1;
   int8_t _depthTest = -1;
   int8_t _depthWrite = -1;
+  int8_t _depthFarther = -1;
   int8_t _cull = -1;
   int8_t _clockwise = -1;
   int8_t _blend = -1;
+  static constexpr int kMixKeepingAlpha = 100;  // past the blend modes' values
   int _blendFunction = -1;
   std::array<float, 4> _clearColor{-1.0f, -1.0f, -1.0f, -1.0f};
   uint32_t _program = kUnknown;

@@ -54,9 +54,9 @@ void NullDevice::Clear(const platform::Color*, bool) { ++_counts.clears; }
 
 void NullDevice::SetPipeline(const GlPipeline&) {}
 
-void NullDevice::CopyColour(const GlTarget&, const GlRect&, const GlTarget&) {}
+void NullDevice::CopyColour(const GlTarget&, const GlRect&, const GlTarget&, const GlRect&) {}
 
-void NullDevice::DrawPass(GlProgram&, std::span<const GlPassTexture>, std::span<const GlPassValue>) {
+void NullDevice::DrawPass(GlProgram&, std::span<const GlPassTexture>, std::span<const GlPassValue>, PassBlend) {
   ++_counts.draws;
 }
 

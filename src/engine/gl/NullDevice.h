@@ -49,9 +49,9 @@ class NullDevice final : public RenderDevice {
   void BeginPass(const GlTarget& target, const GlRect& rect, bool scissor) override;
   void Clear(const platform::Color* colour, bool depth) override;
   void SetPipeline(const GlPipeline& pipeline) override;
-  void CopyColour(const GlTarget& from, const GlRect& rect, const GlTarget& to) override;
-  void DrawPass(GlProgram& program, std::span<const GlPassTexture> textures,
-                std::span<const GlPassValue> values) override;
+  void CopyColour(const GlTarget& from, const GlRect& fromRect, const GlTarget& to, const GlRect& toRect) override;
+  void DrawPass(GlProgram& program, std::span<const GlPassTexture> textures, std::span<const GlPassValue> values,
+                PassBlend blend) override;
   void EndFrame() override;
   void ForgetState() override {}
   void DrawMesh(const platform::Mesh& mesh, const platform::Material& material,

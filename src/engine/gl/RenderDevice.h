@@ -91,6 +91,8 @@ struct GlRect {
 struct GlPipeline {
   bool depthTest = false;
   bool cullBackFaces = false;
+  /// The depth test passes only what lies behind the depth already drawn.
+  bool depthPassesFarther = false;
 };
 
 /// A texture a full-target pass samples, by its sampler's name.
@@ -104,6 +106,13 @@ struct GlPassValue {
   std::string_view uniform;
   std::array<float, 4> values{};
   int count = 1;
+};
+
+/// How a full-target pass meets what the target holds.
+enum class PassBlend {
+  Replace,
+  /// The pass's colour over the target's by the pass's alpha; the target keeps its alpha.
+  Mix,
 };
 
 /// A framebuffer and its size.
@@ -149,11 +158,12 @@ class RenderDevice {
   virtual void Clear(const platform::Color* colour, bool depth) = 0;
   /// Sets the depth test and culling of the draws that follow.
   virtual void SetPipeline(const GlPipeline& pipeline) = 0;
-  /// Copies colour from a rectangle of one target to the whole of another.
-  virtual void CopyColour(const GlTarget& from, const GlRect& rect, const GlTarget& to) = 0;
-  /// Draws `program` over the whole pass, opaque, with these textures and values.
+  /// Copies colour from a rectangle of one target to a rectangle of another, pixel for pixel when the two are of
+  /// one size.
+  virtual void CopyColour(const GlTarget& from, const GlRect& fromRect, const GlTarget& to, const GlRect& toRect) = 0;
+  /// Draws `program` over the whole pass with these textures and values.
   virtual void DrawPass(GlProgram& program, std::span<const GlPassTexture> textures,
-                        std::span<const GlPassValue> values) = 0;
+                        std::span<const GlPassValue> values, PassBlend blend = PassBlend::Replace) = 0;
   /// Ends the frame's drawing.
   virtual void EndFrame() = 0;
   /// Forgets the state the device set, for code that changed it behind the device.

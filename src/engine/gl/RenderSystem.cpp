@@ -248,28 +248,44 @@ void RenderSystem::DepthOfField(Camera& camera, const Frame& frame, const GlTarg
                                 const Viewport& viewport) {
   const int width = viewport.width;
   const int height = viewport.height;
-  GlOffscreen& sharp = _device.Offscreen(0, width, height, true);
-  // The blur runs at a quarter of the size: the widest circle spans some 14 pixels there at full size,
-  // so the coarser image costs a sixteenth of the samples and shows no steps.
-  const int quarterWidth = (width + 3) / 4;
-  const int quarterHeight = (height + 3) / 4;
+  // The blur is worked out at half and quarter size from a second, half-size
+  // drawing of the scene: a full-size pass that reads a texture costs a
+  // software rasteriser more than the scene itself.
+  const int halfWidth = (width + 1) / 2;
+  const int halfHeight = (height + 1) / 2;
+  const int quarterWidth = (halfWidth + 1) / 2;
+  const int quarterHeight = (halfHeight + 1) / 2;
+  GlOffscreen& half = _device.Offscreen(0, halfWidth, halfHeight, true);
   GlOffscreen& reduced = _device.Offscreen(1, quarterWidth, quarterHeight, false);
   GlOffscreen& blurred = _device.Offscreen(2, quarterWidth, quarterHeight, false);
 
   // A camera that does not clear its colour draws over what its viewport already shows.
-  if (camera.GetClearFlags() != Camera::ClearFlags::SolidColor) _device.CopyColour(target, viewport, sharp.Target());
-  DrawScene(camera, frame, sharp.Target(), {0, 0, width, height}, true);
+  if (camera.GetClearFlags() != Camera::ClearFlags::SolidColor) {
+    _device.CopyColour(target, viewport, half.Target(), {0, 0, halfWidth, halfHeight});
+  }
+  DrawScene(camera, frame, target, viewport, true);
 
   const float radius = _settings.depthOfFieldMaxRadius * static_cast<float>(height);
   // The blur of a lens goes as one over its f-number; a bad one draws sharp.
   const float fNumber = camera.Aperture();
   const float strength =
       fNumber > 0.0f && std::isfinite(fNumber) ? _settings.depthOfFieldStrength * 5.6f / fNumber : 0.0f;
-  const GlPassValue lens{"u_Lens",
-                         {camera.NearClipPlane(), camera.FarClipPlane(), std::max(camera.FocusDistance(), 1e-3f),
-                          strength},
-                         4};
+  const float near = camera.NearClipPlane();
+  const float far = camera.FarClipPlane();
+  const float focus = std::max(camera.FocusDistance(), 1e-3f);
+  // A circle under half a pixel draws sharp. It grows away from the focus as
+  // strength * |distance - focus| / distance: these are the distances where it
+  // reaches half a pixel, in front and behind.
+  const float sharpCircle = radius > 0.0f ? 0.5f / radius : 2.0f;
+  const bool blurredInFront = strength > 0.0f && sharpCircle < 1.0f;
+  const bool blurredBehind = strength > sharpCircle;
+  if (!blurredInFront && !blurredBehind) return;
+  const float nearestSharp = strength * focus / (strength + sharpCircle);
+  const float farthestSharp = blurredBehind ? strength * focus / (strength - sharpCircle) : far;
+  if (nearestSharp <= near && farthestSharp >= far) return;
 
+  DrawScene(camera, frame, half.Target(), {0, 0, halfWidth, halfHeight}, true);
+  const GlPassValue lens{"u_Lens", {near, far, focus, strength}, 4};
   if (!_dofBlur) {
     _dofDownsample = &_device.Program("Engine/DofDownsample");
     _dofBlur = &_device.Program("Engine/DofBlur");
@@ -278,9 +294,9 @@ void RenderSystem::DepthOfField(Camera& camera, const Frame& frame, const GlTarg
   _device.SetPipeline(kFlat);
   _device.BeginPass(reduced.Target(), {0, 0, reduced.width, reduced.height}, false);
   const GlPassValue reduceValues[] = {
-      lens, {"u_Texel", {1.0f / static_cast<float>(width), 1.0f / static_cast<float>(height)}, 2}};
-  const GlPassTexture sharpTextures[] = {{"u_Color", sharp.colour}, {"u_Depth", sharp.depth}};
-  _device.DrawPass(*_dofDownsample, sharpTextures, reduceValues);
+      lens, {"u_Texel", {1.0f / static_cast<float>(halfWidth), 1.0f / static_cast<float>(halfHeight)}, 2}};
+  const GlPassTexture halfTextures[] = {{"u_Color", half.colour}, {"u_Depth", half.depth}};
+  _device.DrawPass(*_dofDownsample, halfTextures, reduceValues);
 
   _device.BeginPass(blurred.Target(), {0, 0, blurred.width, blurred.height}, false);
   // The radius in texture coordinates, per axis (the same at any size).
@@ -289,14 +305,22 @@ void RenderSystem::DepthOfField(Camera& camera, const Frame& frame, const GlTarg
   const GlPassTexture reducedTextures[] = {{"u_Color", reduced.colour}};
   _device.DrawPass(*_dofBlur, reducedTextures, blurValues);
 
+  // The blur goes over the sharp scene only where it is out of focus: a pass
+  // at the farthest sharp distance, depth-tested against the scene, reaches
+  // just what lies behind it, one at the nearest just what lies in front, and
+  // the pixels in focus cost nothing.
   _device.BeginPass(target, viewport, true);
-  const GlPassValue compositeValues[] = {
-      lens,
-      {"u_RadiusPixels", {radius}, 1},
-      {"u_Origin", {static_cast<float>(viewport.x), static_cast<float>(viewport.y)}, 2}};
-  const GlPassTexture compositeTextures[] = {
-      {"u_Color", sharp.colour}, {"u_Depth", sharp.depth}, {"u_Blur", blurred.colour}};
-  _device.DrawPass(*_dofComposite, compositeTextures, compositeValues);
+  const GlPassTexture compositeTextures[] = {{"u_Blur", blurred.colour}};
+  auto overScene = [&](float distance, bool inFront) {
+    // The window depth of a point at this distance, as the projection puts it.
+    const float ndc = (far + near) / (far - near) - 2.0f * far * near / ((far - near) * distance);
+    const GlPassValue values[] = {{"u_RadiusPixels", {radius}, 1}, {"u_QuadDepth", {ndc}, 1}};
+    _device.SetPipeline({.depthTest = true, .cullBackFaces = false, .depthPassesFarther = inFront});
+    _device.DrawPass(*_dofComposite, compositeTextures, values, PassBlend::Mix);
+  };
+  if (farthestSharp < far) overScene(farthestSharp, false);
+  if (nearestSharp > near) overScene(nearestSharp, true);
+  _device.SetPipeline(kFlat);
 }
 
 void RenderSystem::DrawInterface() {
