@@ -7,7 +7,9 @@
 #
 # DUOSCOPE defaults to build/release/src/app/duoscope, LEVEL to the
 # lighthouse. CORE picks the core (default 0), RUNS the repeats (default 3),
-# SIZES the screen sizes (default "1080x2340 8192x8192").
+# SIZES the screen sizes (default "1080x2340 8192x8192"). When the release
+# build has bench/driver_floor, each size also shows the GL driver alone: a
+# context and one colour + depth target of that size, cleared, one pixel read.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 program=${1:-build/release/src/app/duoscope}
@@ -17,6 +19,7 @@ runs=${RUNS:-3}
 sizes=${SIZES:-1080x2340 8192x8192}
 [[ -x $program ]] || { echo "bench/program.sh: no program at $program (build the release preset first)" >&2; exit 2; }
 [[ -x /usr/bin/time ]] || { echo "bench/program.sh: needs /usr/bin/time (Debian's time package)" >&2; exit 2; }
+floor=$(dirname "$program")/../../bench/driver_floor
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
@@ -26,6 +29,14 @@ for size in $sizes; do
   for ((i = 0; i < runs; ++i)); do
     taskset -c "$core" /usr/bin/time -f "%e %M" -o "$out/time" \
       "$program" run "$level" --autoplay --size "$size" --screenshot "$out/shot.png" > /dev/null
+    read -r seconds kilobytes < "$out/time"
+    line+=$(printf "  %.2f s %d MB" "$seconds" $((kilobytes / 1024)))
+  done
+  echo "$line"
+  [[ -x $floor ]] || continue
+  line="  driver alone:"
+  for ((i = 0; i < runs; ++i)); do
+    taskset -c "$core" /usr/bin/time -f "%e %M" -o "$out/time" "$floor" "${size%x*}" "${size#*x}" > /dev/null
     read -r seconds kilobytes < "$out/time"
     line+=$(printf "  %.2f s %d MB" "$seconds" $((kilobytes / 1024)))
   done

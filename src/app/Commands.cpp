@@ -123,6 +123,15 @@ void WriteScreenshot(engine::GlContext& context, platform::ReplacingFile& file) 
   file.Commit();
 }
 
+// Drawn now and streamed band by band; a screen too large to hold whole is
+// also drawn band by band.
+void DrawScreenshot(Headless& gl, platform::ReplacingFile& file) {
+  engine::ScreenBands bands;
+  bands.margin = gl.renderer->ScreenReach(platform::Screen::Height());
+  engine::DrawScreenPng(*gl.context, [&] { gl.renderer->DrawFrame(); }, bands, file);
+  file.Commit();
+}
+
 int Summarise(Session& session, std::ostream& out) {
   const int total = session.DifferencesTotal();
   out << SummaryLine(total - session.DifferencesLeft(), total, session.World().TimeSinceStart(), session.FinishRan())
@@ -222,8 +231,7 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err)
     if (recording) recording->Commit();
     if (screenshot) {
       // Only the last frame is written, so only it is drawn.
-      gl.renderer->DrawFrame();
-      WriteScreenshot(*gl.context, *screenshot);
+      DrawScreenshot(gl, *screenshot);
     }
     Summarise(session, out);
     if (autoplay && !autoplay->Finished()) {

@@ -3,6 +3,7 @@
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/screen.h"
@@ -66,9 +67,18 @@ EglHeadlessContext::~EglHeadlessContext() {
   eglTerminate(_display);
 }
 
+ScreenRows EglHeadlessContext::ScreenBand() {
+  const int height = platform::Screen::Height();
+  if (_band.count <= 0) return {0, height};
+  const int count = std::clamp(_band.count, 1, std::max(height, 1));
+  return {std::clamp(_band.bottom, 0, std::max(height - count, 0)), count};
+}
+
+void EglHeadlessContext::SetScreenBand(ScreenRows rows) { _band = rows; }
+
 uint32_t EglHeadlessContext::ScreenFramebuffer() {
   const int width = std::max(platform::Screen::Width(), 1);
-  const int height = std::max(platform::Screen::Height(), 1);
+  const int height = std::max(ScreenBand().count, 1);
   if (_framebuffer && width == _width && height == _height) return _framebuffer;
   if (!_framebuffer) {
     glGenFramebuffers(1, &_framebuffer);

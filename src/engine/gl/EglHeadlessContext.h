@@ -1,7 +1,8 @@
 #pragma once
 // A headless OpenGL context: EGL on Mesa's surfaceless platform (the
 // software rasteriser where there is no GPU), no display and no surface.
-// The screen is an offscreen framebuffer of platform::Screen's size.
+// The screen is an offscreen framebuffer of platform::Screen's size, or of
+// a band of its rows, for a screen too large to hold whole.
 
 #include <memory>
 
@@ -17,6 +18,11 @@ class EglHeadlessContext final : public GlContext {
   ~EglHeadlessContext() override;
 
   uint32_t ScreenFramebuffer() override;
+  ScreenRows ScreenBand() override;
+
+  /// Makes the screen framebuffer hold only `rows` of the screen (clamped
+  /// to it); a count of 0 holds the whole screen again.
+  void SetScreenBand(ScreenRows rows);
 
  private:
   EglHeadlessContext() = default;
@@ -28,6 +34,7 @@ class EglHeadlessContext final : public GlContext {
   uint32_t _depth = 0;
   int _width = 0;
   int _height = 0;
+  ScreenRows _band;
 #endif
 };
 

@@ -12,4 +12,8 @@ EglHeadlessContext::~EglHeadlessContext() = default;
 
 uint32_t EglHeadlessContext::ScreenFramebuffer() { return 0; }
 
+ScreenRows EglHeadlessContext::ScreenBand() { return GlContext::ScreenBand(); }
+
+void EglHeadlessContext::SetScreenBand(ScreenRows) {}
+
 }  // namespace engine

@@ -7,6 +7,8 @@ namespace engine {
 
 int CurrentGlVersion() { return GlVersion(); }
 
+ScreenRows GlContext::ScreenBand() { return {0, platform::Screen::Height()}; }
+
 platform::RgbaImage GlContext::ReadScreen() {
   platform::RgbaImage image;
   image.width = platform::Screen::Width();

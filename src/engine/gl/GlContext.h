@@ -23,13 +23,23 @@ class GlError : public std::runtime_error {
 /// outside this folder, which includes no GL header.
 int CurrentGlVersion();
 
+/// Rows of the screen, from its bottom row.
+struct ScreenRows {
+  int bottom = 0;
+  int count = 0;
+};
+
 class GlContext {
  public:
   virtual ~GlContext() = default;
 
-  /// The framebuffer that drawing for the screen goes to, sized to
-  /// platform::Screen (the headless one follows it when it changes).
+  /// The framebuffer that drawing for the screen goes to: platform::Screen's
+  /// width by ScreenBand()'s rows (the headless one follows them when they
+  /// change).
   virtual uint32_t ScreenFramebuffer() = 0;
+  /// The rows of platform::Screen that ScreenFramebuffer holds: all of them,
+  /// unless a headless context draws a large screen band by band.
+  virtual ScreenRows ScreenBand();
   /// Shows the frame (a window swaps its buffers; headless does nothing).
   virtual void Present() {}
 

@@ -630,7 +630,12 @@ void GlDevice::FreeTarget(GpuTarget& target) {
 
 GlTarget GlDevice::TargetOf(platform::RenderTexture* texture) {
   if (!texture) {
-    return {_context.ScreenFramebuffer(), platform::Screen::Width(), platform::Screen::Height()};
+    const uint32_t framebuffer = _context.ScreenFramebuffer();
+    const int width = platform::Screen::Width();
+    const int height = platform::Screen::Height();
+    const ScreenRows rows = _context.ScreenBand();
+    if (rows.bottom == 0 && rows.count == height) return {framebuffer, width, height};
+    return {framebuffer, width, rows.count, {0, -rows.bottom, width, height}};
   }
   GpuTarget& target = TargetEntry(*texture);
   return {target.framebuffer, std::max(texture->Width(), 1), std::max(texture->Height(), 1)};
@@ -785,7 +790,8 @@ void GlDevice::BeginPass(const GlTarget& target, const GlRect& rect, bool scisso
   _state->Framebuffer(target.framebuffer);
   _state->Viewport(rect.x, rect.y, rect.width, rect.height);
   // A scissor round the whole target cuts nothing, and would make its clears slow draws.
-  const bool whole = rect.x == 0 && rect.y == 0 && rect.width == target.width && rect.height == target.height;
+  const bool whole = rect.x <= 0 && rect.y <= 0 && rect.x + rect.width >= target.width &&
+                     rect.y + rect.height >= target.height;
   if (scissor && !whole) {
     _state->Scissor(rect.x, rect.y, rect.width, rect.height);
   } else {

@@ -120,6 +120,13 @@ struct GlTarget {
   uint32_t framebuffer = 0;
   int width = 0;
   int height = 0;
+  /// When the target is a band of a larger screen: the whole screen's
+  /// rectangle in the target's pixels (it reaches past the target).
+  GlRect band{};
+
+  /// The whole the target's screen-space rectangles are clamped to: the
+  /// band's screen, or else the target itself.
+  GlRect Whole() const { return band.width > 0 ? band : GlRect{0, 0, width, height}; }
 };
 
 /// An offscreen colour + depth pair that can be sampled, for post-processing.

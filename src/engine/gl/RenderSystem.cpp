@@ -71,12 +71,14 @@ void RenderSystem::DrawFrame() {
 
 RenderSystem::Viewport RenderSystem::ViewportOf(const Camera& camera, const GlTarget& target) {
   const platform::Rect pixels = camera.PixelRect();
-  const int x0 = std::clamp(static_cast<int>(std::lround(pixels.x)), 0, target.width);
-  const int y0 = std::clamp(static_cast<int>(std::lround(pixels.y)), 0, target.height);
-  const int x1 = std::clamp(static_cast<int>(std::lround(pixels.x + pixels.width)), 0, target.width);
-  const int y1 = std::clamp(static_cast<int>(std::lround(pixels.y + pixels.height)), 0, target.height);
+  // Clamped to the whole screen, then moved onto the target (a band of the screen may hold only part of it).
+  const GlRect whole = target.Whole();
+  const int x0 = std::clamp(static_cast<int>(std::lround(pixels.x)), 0, whole.width);
+  const int y0 = std::clamp(static_cast<int>(std::lround(pixels.y)), 0, whole.height);
+  const int x1 = std::clamp(static_cast<int>(std::lround(pixels.x + pixels.width)), 0, whole.width);
+  const int y1 = std::clamp(static_cast<int>(std::lround(pixels.y + pixels.height)), 0, whole.height);
   if (x1 <= x0 || y1 <= y0) return {};
-  return {x0, y0, x1 - x0, y1 - y0};
+  return {whole.x + x0, whole.y + y0, x1 - x0, y1 - y0};
 }
 
 bool RenderSystem::CamerasTileTheScreen(const GlTarget& screen, platform::Color& background) const {
@@ -105,7 +107,8 @@ bool RenderSystem::CamerasTileTheScreen(const GlTarget& screen, platform::Color&
     }
     covered += static_cast<long>(a.width) * a.height;
   }
-  if (first || covered != static_cast<long>(screen.width) * screen.height) return false;
+  const GlRect whole = screen.Whole();
+  if (first || covered != static_cast<long>(whole.width) * whole.height) return false;
   background = shared;
   return true;
 }
@@ -113,7 +116,7 @@ bool RenderSystem::CamerasTileTheScreen(const GlTarget& screen, platform::Color&
 void RenderSystem::DrawCamera(Camera& camera, const Frame& frame) {
   const GlTarget target = _device.TargetOf(camera.TargetTexture().Get());
   const Viewport viewport = ViewportOf(camera, target);
-  if (viewport.width == 0) return;
+  if (viewport.width == 0 || PartOnTarget(viewport, target).width == 0) return;
   if (camera.DepthOfFieldEnabled()) {
     DepthOfField(camera, frame, target, viewport);
   } else {
@@ -244,15 +247,31 @@ void RenderSystem::DrawParticles(Camera& camera, const Frame& frame, const DrawS
   _device.SetPipeline(kScene);
 }
 
+RenderSystem::Viewport RenderSystem::PartOnTarget(const Viewport& viewport, const GlTarget& target) {
+  const int x0 = std::max(viewport.x, 0);
+  const int y0 = std::max(viewport.y, 0);
+  const int x1 = std::min(viewport.x + viewport.width, target.width);
+  const int y1 = std::min(viewport.y + viewport.height, target.height);
+  if (x1 <= x0 || y1 <= y0) return {};
+  // Grown to whole 4 x 4 blocks of the viewport, so that a part blurs on the grid of the whole.
+  auto down = [](int from, int at) { return from + (at - from) / 4 * 4; };
+  auto up = [](int from, int at, int end) { return std::min(from + (at - from + 3) / 4 * 4, end); };
+  const int left = down(viewport.x, x0);
+  const int bottom = down(viewport.y, y0);
+  const int right = up(viewport.x, x1, viewport.x + viewport.width);
+  const int top = up(viewport.y, y1, viewport.y + viewport.height);
+  return {left, bottom, right - left, top - bottom};
+}
+
 void RenderSystem::DepthOfField(Camera& camera, const Frame& frame, const GlTarget& target,
                                 const Viewport& viewport) {
-  const int width = viewport.width;
-  const int height = viewport.height;
+  // Only the part of the viewport on the target is drawn (all of it unless the target is a band of the screen).
+  const Viewport part = PartOnTarget(viewport, target);
   // The blur is worked out at half and quarter size from a second, half-size
   // drawing of the scene: a full-size pass that reads a texture costs a
   // software rasteriser more than the scene itself.
-  const int halfWidth = (width + 1) / 2;
-  const int halfHeight = (height + 1) / 2;
+  const int halfWidth = (part.width + 1) / 2;
+  const int halfHeight = (part.height + 1) / 2;
   const int quarterWidth = (halfWidth + 1) / 2;
   const int quarterHeight = (halfHeight + 1) / 2;
   GlOffscreen& half = _device.Offscreen(0, halfWidth, halfHeight, true);
@@ -261,11 +280,11 @@ void RenderSystem::DepthOfField(Camera& camera, const Frame& frame, const GlTarg
 
   // A camera that does not clear its colour draws over what its viewport already shows.
   if (camera.GetClearFlags() != Camera::ClearFlags::SolidColor) {
-    _device.CopyColour(target, viewport, half.Target(), {0, 0, halfWidth, halfHeight});
+    _device.CopyColour(target, part, half.Target(), {0, 0, halfWidth, halfHeight});
   }
   DrawScene(camera, frame, target, viewport, true);
 
-  const float radius = _settings.depthOfFieldMaxRadius * static_cast<float>(height);
+  const float radius = _settings.depthOfFieldMaxRadius * static_cast<float>(viewport.height);
   // The blur of a lens goes as one over its f-number; a bad one draws sharp.
   const float fNumber = camera.Aperture();
   const float strength =
@@ -284,7 +303,10 @@ void RenderSystem::DepthOfField(Camera& camera, const Frame& frame, const GlTarg
   const float farthestSharp = blurredBehind ? strength * focus / (strength - sharpCircle) : far;
   if (nearestSharp <= near && farthestSharp >= far) return;
 
-  DrawScene(camera, frame, half.Target(), {0, 0, halfWidth, halfHeight}, true);
+  // The part starts on the viewport's 4 x 4 blocks, so halves evenly.
+  DrawScene(camera, frame, half.Target(),
+            {(viewport.x - part.x) / 2, (viewport.y - part.y) / 2, (viewport.width + 1) / 2, (viewport.height + 1) / 2},
+            true);
   const GlPassValue lens{"u_Lens", {near, far, focus, strength}, 4};
   if (!_dofBlur) {
     _dofDownsample = &_device.Program("Engine/DofDownsample");
@@ -301,15 +323,15 @@ void RenderSystem::DepthOfField(Camera& camera, const Frame& frame, const GlTarg
   _device.BeginPass(blurred.Target(), {0, 0, blurred.width, blurred.height}, false);
   // The radius in texture coordinates, per axis (the same at any size).
   const GlPassValue blurValues[] = {
-      {"u_Radius", {radius / static_cast<float>(width), radius / static_cast<float>(height)}, 2}};
+      {"u_Radius", {radius / static_cast<float>(part.width), radius / static_cast<float>(part.height)}, 2}};
   const GlPassTexture reducedTextures[] = {{"u_Color", reduced.colour}};
   _device.DrawPass(*_dofBlur, reducedTextures, blurValues);
 
   // The blur goes over the sharp scene only where it is out of focus: a pass
   // at the farthest sharp distance, depth-tested against the scene, reaches
   // just what lies behind it, one at the nearest just what lies in front, and
-  // the pixels in focus cost nothing.
-  _device.BeginPass(target, viewport, true);
+  // the pixels in focus keep their own colour.
+  _device.BeginPass(target, part, true);
   const GlPassTexture compositeTextures[] = {{"u_Blur", blurred.colour}};
   auto overScene = [&](float distance, bool inFront) {
     // The window depth of a point at this distance, as the projection puts it.
@@ -335,11 +357,13 @@ void RenderSystem::DrawInterface() {
     canvases[j] = canvas;
   }
   const GlTarget screen = _device.TargetOf(nullptr);
-  _device.BeginPass(screen, {0, 0, screen.width, screen.height}, false);
+  // The whole screen's viewport, of which a band of it shows its part.
+  const GlRect whole = screen.Whole();
+  _device.BeginPass(screen, whole, false);
   _device.SetPipeline(kFlat);
   DrawState state;
-  state.viewProjection = Matrix4x4::Ortho(0.0f, static_cast<float>(screen.width), 0.0f,
-                                          static_cast<float>(screen.height), -1.0f, 1.0f);
+  state.viewProjection = Matrix4x4::Ortho(0.0f, static_cast<float>(whole.width), 0.0f,
+                                          static_cast<float>(whole.height), -1.0f, 1.0f);
   GlProgram& program = _device.Program("Engine/UI");
 
   // Pre-order: an object before its children, siblings in order, so later elements lie on top.

@@ -19,6 +19,7 @@
 // Lifetimes: add it to the world with World::AddSystem; it does not own the
 // device, which must outlive it.
 
+#include <cmath>
 #include <vector>
 
 #include "engine/core/World.h"
@@ -48,6 +49,13 @@ class RenderSystem final : public WorldSystem {
   /// cameras' target textures).
   void DrawFrame();
 
+  /// How many pixels away from a pixel of a screen of this height the
+  /// frame's screen-space passes read (the depth of field's widest blur, its
+  /// quarter-size taps and their filtering): a band of the screen drawn with
+  /// this margin draws its own rows as the whole screen does.
+  int ScreenReach(int screenHeight) const {
+    return static_cast<int>(std::ceil(_settings.depthOfFieldMaxRadius * static_cast<float>(screenHeight))) + 16;
+  }
   RenderSettings& Settings() { return _settings; }
   RenderDevice& Device() { return _device; }
 
@@ -75,8 +83,11 @@ class RenderSystem final : public WorldSystem {
   };
 
   void CollectScene(Frame& frame);
-  // The camera's pixel rectangle on its target; empty (zero-sized) when none of it is on the target.
+  // The camera's pixel rectangle on its target's whole (in the target's pixels, so past a band of the
+  // screen for a camera outside it); empty (zero-sized) when none of it is on the whole.
   static Viewport ViewportOf(const platform::Camera& camera, const GlTarget& target);
+  // The part of a viewport on its target, grown to the viewport's 4 x 4 blocks; empty when none of it is on it.
+  static Viewport PartOnTarget(const Viewport& viewport, const GlTarget& target);
   // Whether the screen cameras clear to one colour (given back) in disjoint parts that fill the screen.
   bool CamerasTileTheScreen(const GlTarget& screen, platform::Color& background) const;
   void DrawCamera(platform::Camera& camera, const Frame& frame);
