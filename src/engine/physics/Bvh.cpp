@@ -276,16 +276,28 @@ void Bvh::Build(std::span<const Aabb> boxes, uint32_t maxLeafSize, uint32_t batc
         binner.Bins(ref.Centroid2(), at);
         return at[bestAxis] <= bestBin;
       };
+      // Each side's boxes in locals, which stay in registers: grown in the
+      // children's tasks they went through memory at every primitive.
+      Box4 leftBox, leftCentroids, rightBox, rightCentroids;
+      auto grow = [](Box4& box, Box4& centroids, const PrimRef& ref) {
+        const Box4 b = ref.Box();
+        box.Grow(b);
+        centroids.Grow(b.lo + b.hi);
+      };
       PrimRef* l = begin;
       PrimRef* r = end;
       for (;;) {
-        while (l < r && goesLeft(*l)) add(0, *l++);
-        while (l < r && !goesLeft(r[-1])) add(1, *--r);
+        while (l < r && goesLeft(*l)) grow(leftBox, leftCentroids, *l++);
+        while (l < r && !goesLeft(r[-1])) grow(rightBox, rightCentroids, *--r);
         if (l >= r) break;
         std::swap(*l, *--r);
-        add(0, *l++);
-        add(1, *r);
+        grow(leftBox, leftCentroids, *l++);
+        grow(rightBox, rightCentroids, *r);
       }
+      children[0].box = leftBox;
+      children[0].centroids = leftCentroids;
+      children[1].box = rightBox;
+      children[1].centroids = rightCentroids;
       split = l;
     } else if (count > maxLeafSize) {
       // No split pays off, or the tree is deep: halve along the widest axis.
