@@ -1,7 +1,8 @@
 // Depth of field, quarter size: a disc gather over the downsampled image, in
 // which each sample counts only if its own circle of confusion (in alpha)
 // reaches this pixel, so sharp things do not smear over a blurred
-// background. Alpha keeps this pixel's circle.
+// background. Alpha keeps the least circle about this texel, the opacity
+// the blur goes over the sharp scene with.
 precision highp float;
 
 #ifdef VERTEX
@@ -33,6 +34,13 @@ void main() {
     sum += tap.rgb * w;
     weight += w;
   }
-  o_Color = vec4(sum / weight, centre.a);
+  // The composite's opacity: the least circle about this texel, so bilinear upsampling never blurs
+  // the edge of something sharper beside it.
+  float least = min(min(min(centre.a, textureOffset(u_Color, v_Uv, ivec2(-1, -1)).a),
+                        min(textureOffset(u_Color, v_Uv, ivec2(0, -1)).a, textureOffset(u_Color, v_Uv, ivec2(1, -1)).a)),
+                    min(min(textureOffset(u_Color, v_Uv, ivec2(-1, 0)).a, textureOffset(u_Color, v_Uv, ivec2(1, 0)).a),
+                        min(textureOffset(u_Color, v_Uv, ivec2(-1, 1)).a,
+                            min(textureOffset(u_Color, v_Uv, ivec2(0, 1)).a, textureOffset(u_Color, v_Uv, ivec2(1, 1)).a))));
+  o_Color = vec4(sum / weight, least);
 }
 #endif

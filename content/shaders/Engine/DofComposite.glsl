@@ -1,7 +1,7 @@
 // Depth of field, full size, over the sharp scene: the blurred image, the
-// more opaque the wider its circle of confusion (in its alpha, a mean over
-// each quarter-size texel), none under half a pixel. Drawn at a depth the
-// scene's depth test turns away where the scene is in focus.
+// more opaque the wider its circle of confusion (in its alpha, the least
+// about each quarter-size texel), none under half a pixel. Drawn at a depth
+// the scene's depth test turns away where the scene is in focus.
 precision highp float;
 
 #ifdef VERTEX

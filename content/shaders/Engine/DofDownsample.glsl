@@ -1,6 +1,7 @@
 // Depth of field, quarter size, from the half-size scene: each texel the
 // mean colour of the 2 x 2 texels under it (one bilinear tap) and, in alpha,
-// their mean circle of confusion, so the blur reads one texture once per sample.
+// the least of their circles of confusion (so a sharp edge in the texel keeps
+// it from being taken for blurred), so the blur reads one texture once per sample.
 precision highp float;
 
 #ifdef VERTEX
@@ -32,8 +33,8 @@ void main() {
   vec2 b = v_Uv + vec2(0.5, -0.5) * u_Texel;
   vec2 c = v_Uv + vec2(-0.5, 0.5) * u_Texel;
   vec2 d = v_Uv + vec2(0.5, 0.5) * u_Texel;
-  float coc = Coc(texture(u_Depth, a).r) + Coc(texture(u_Depth, b).r) + Coc(texture(u_Depth, c).r) +
-              Coc(texture(u_Depth, d).r);
-  o_Color = vec4(texture(u_Color, v_Uv).rgb, coc * 0.25);
+  float coc = min(min(Coc(texture(u_Depth, a).r), Coc(texture(u_Depth, b).r)),
+                  min(Coc(texture(u_Depth, c).r), Coc(texture(u_Depth, d).r)));
+  o_Color = vec4(texture(u_Color, v_Uv).rgb, coc);
 }
 #endif

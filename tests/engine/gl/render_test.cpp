@@ -184,11 +184,14 @@ TEST_F(Render, DepthOfFieldBlursWhatIsOffFocusAndSparesWhatIsInFocus) {
   Shape(platform::Primitives::Quad(), material, {6.0f, 0, 30}, 0, {9.6f, 9.6f, 1});
   const Vector3 nearCentre = camera.WorldToScreenPoint({-1.0f, 0, 5});
   const Vector3 farCentre = camera.WorldToScreenPoint({6.0f, 0, 30});
-  auto measure = [&](bool depthOfField, float focus) {
+  auto draw = [&](bool depthOfField, float focus) {
     camera.SetDepthOfFieldEnabled(depthOfField);
     camera.SetFocusDistance(focus);
     Frames();
-    const platform::RgbaImage screen = Screen();
+    return Screen();
+  };
+  auto measure = [&](bool depthOfField, float focus) {
+    const platform::RgbaImage screen = draw(depthOfField, focus);
     return std::pair{Contrast(screen, static_cast<int>(nearCentre.x), static_cast<int>(nearCentre.y), 12),
                      Contrast(screen, static_cast<int>(farCentre.x), static_cast<int>(farCentre.y), 12)};
   };
@@ -199,6 +202,23 @@ TEST_F(Render, DepthOfFieldBlursWhatIsOffFocusAndSparesWhatIsInFocus) {
   const auto [nearFocused, farBlurred] = measure(true, 5);
   EXPECT_GT(nearFocused, 0.9 * nearSharp);
   EXPECT_LT(farBlurred, 0.5 * farSharp);
+
+  // The edge of what is in focus stays as sharp as it is, though the blur
+  // works on a coarser grid and the background beside it is blurred.
+  {
+    const platform::RgbaImage sharp = draw(false, 5);
+    const platform::RgbaImage focused = draw(true, 5);
+    const Vector3 edge = camera.WorldToScreenPoint({-1.8f, 0, 5});
+    int worst = 0;
+    for (int y = static_cast<int>(nearCentre.y) - 20; y <= static_cast<int>(nearCentre.y) + 20; ++y) {
+      for (int x = static_cast<int>(edge.x) - 3; x <= static_cast<int>(edge.x) + 3; ++x) {
+        const Color32 a = At(sharp, x, y);
+        const Color32 b = At(focused, x, y);
+        worst = std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+      }
+    }
+    EXPECT_LE(worst, 24) << "the in-focus quad's left edge";
+  }
 
   const auto [nearBlurred, farFocused] = measure(true, 30);  // focus moves: the blur follows it
   EXPECT_LT(nearBlurred, 0.5 * nearSharp);
