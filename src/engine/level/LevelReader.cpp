@@ -10,7 +10,8 @@
 #include <unordered_map>
 
 #include "engine/core/Access.h"
-#include "engine/level/CheckedJson.h"
+#include "engine/level/JsonDocument.h"
+#include "engine/level/JsonTree.h"
 #include "engine/level/ContentFiles.h"
 #include "engine/level/Excerpt.h"
 #include "engine/level/LevelPlan.h"
@@ -18,7 +19,7 @@
 
 namespace engine::level {
 namespace fs = std::filesystem;
-using json = Json;
+using json = JsonValue;
 using platform::MemberInfo;
 using platform::TypeInfo;
 using platform::Value;
@@ -37,7 +38,7 @@ struct Fault {
 
 // A value as a message shows it: JSON, cut short.
 std::string Shown(const json& j) {
-  return j.is_string() ? json(Excerpt(j.get_ref<const std::string&>())).dump() : Excerpt(j.dump());
+  return j.is_string() ? DumpString(Excerpt(j.AsString())) : Excerpt(j.dump());
 }
 
 [[noreturn]] void Expected(const std::string& path, const std::string& what, const json& got) {
@@ -48,7 +49,7 @@ std::string Shown(const json& j) {
 
 double Number(const json& j, const std::string& path) {
   if (!j.is_number()) Expected(path, "a number", j);
-  const double v = j.get<double>();
+  const double v = j.AsNumber();
   if (!std::isfinite(v)) Fail(path, "the number is not finite");
   return v;
 }
@@ -82,15 +83,15 @@ std::string PathText(const std::string& path) { return path; }
 std::string PathText(const At& at) { return at; }
 
 template <class Path>
-const std::string& String(const json& j, const Path& path) {
+std::string_view String(const json& j, const Path& path) {
   if (!j.is_string()) Expected(PathText(path), "a string", j);
-  return j.get_ref<const std::string&>();
+  return j.AsString();
 }
 
 template <class Path>
 bool Bool(const json& j, const Path& path) {
   if (!j.is_boolean()) Expected(PathText(path), "true or false", j);
-  return j.get<bool>();
+  return j.AsBool();
 }
 
 template <class Path>
@@ -101,7 +102,7 @@ std::vector<float> Floats(const json& j, const Path& path, size_t minCount, size
   for (size_t i = 0; i < j.size(); ++i) {
     // An item's path is made only for its fault.
     const json& item = j[i];
-    const double v = item.is_number() ? item.get<double>() : 0.0;
+    const double v = item.is_number() ? item.AsNumber() : 0.0;
     if (item.is_number() && std::isfinite(v) && std::fabs(v) <= std::numeric_limits<float>::max()) {
       out.push_back(static_cast<float>(v));
     } else {
@@ -342,7 +343,7 @@ class Reader {
     }
   }
 
-  void ClaimId(const std::string& id, const std::string& path) {
+  void ClaimId(std::string_view id, const std::string& path) {
     if (id.empty()) Fail(path + ".id", "an id cannot be empty");
     auto [it, fresh] = _idPaths.emplace(id, std::make_pair(_file, path));
     if (!fresh) {
@@ -351,7 +352,7 @@ class Reader {
       Fail(path + ".id", "the id " + Quoted(id) + " is already used by " +
                              (file == _file ? first : shown + ": " + first));
     }
-    for (Include* include : _includes) include->ids.insert(id);
+    for (Include* include : _includes) include->ids.emplace(id);
   }
 
   // >>layers
@@ -377,7 +378,7 @@ class Reader {
   template <class Path>
   int32_t LayerNumber(const json& j, const Path& path) {
     if (j.is_number()) return Int(j, PathText(path), 0, platform::Layers::kCount - 1);
-    const std::string& name = String(j, path);
+    const std::string_view name = String(j, path);
     for (size_t i = 0; i < _plan.layers.size(); ++i) {
       if (!name.empty() && _plan.layers[i] == name) return static_cast<int32_t>(i);
     }
@@ -398,9 +399,10 @@ class Reader {
       if (section->size() > LevelLimits::kMaxAssetsPerKind) {
         Fail(base, "more than " + std::to_string(LevelLimits::kMaxAssetsPerKind) + " " + kind);
       }
-      for (const auto& [id, description] : section->items()) {
+      for (const auto& [key, description] : section->items()) {
+        const std::string id(key);
         const std::string path = base + "." + Excerpt(id);
-        Guarded([&, &id = id, &description = description] {
+        Guarded([&, &description = description] {
           ClaimId(id, path);
           ObjectAt(description, path, "an object");
           if (std::string_view(kind) == "models") {
@@ -444,7 +446,7 @@ class Reader {
                 const char* what, const char* plural) {
     if (j.is_string()) {
       for (size_t i = 0; i < count; ++i) {
-        if (name(i) == j.get<std::string>()) return i;
+        if (name(i) == j.AsString()) return i;
       }
       Fail(path, "the model has no " + std::string(what) + " named " + Shown(j));
     }
@@ -483,7 +485,7 @@ class Reader {
     if (description.contains("primitive") == description.contains("gltf")) Fail(path, "a mesh needs one of \"primitive\" or \"gltf\"");
     if (description.contains("primitive")) {
       if (description.contains("mesh")) Fail(path + ".mesh", "a primitive mesh takes no \"mesh\"");
-      const std::string& primitive = String(description["primitive"], path + ".primitive");
+      const std::string primitive(String(description["primitive"], path + ".primitive"));
       static const std::set<std::string, std::less<>> known{"cube", "sphere", "cylinder", "plane", "quad"};
       if (!known.contains(primitive)) {
         Fail(path + ".primitive", "unknown primitive " + Quoted(primitive) + " (cube, sphere, cylinder, plane, quad)");
@@ -653,7 +655,7 @@ class Reader {
     plan.path = path;
     if (description.contains("gltf")) {
       auto model = Model(description["gltf"], path + ".gltf");
-      const size_t material = FindIn(description.contains("material") ? description["material"] : json(0), path + ".material",
+      const size_t material = FindIn(description.contains("material") ? description["material"] : JsonValue::Zero(), path + ".material",
                                      model->materials.size(), [&](size_t i) { return model->materials[i].name; },
                                      "material", "materials");
       ModelImages(*model, material, path);
@@ -671,11 +673,11 @@ class Reader {
       ObjectAt(description[key], base, "an object of property names and values");
       for (const auto& [name, value] : description[key].items()) read(name, value, base + "." + Excerpt(name));
     };
-    table("floats", [&](const std::string& name, const json& v, const std::string& p) { plan.floats[name] = Float(v, p); });
-    table("colors", [&](const std::string& name, const json& v, const std::string& p) { plan.colors[name] = ColorOf(v, p); });
-    table("vectors", [&](const std::string& name, const json& v, const std::string& p) {
+    table("floats", [&](std::string_view name, const json& v, const std::string& p) { plan.floats[std::string(name)] = Float(v, p); });
+    table("colors", [&](std::string_view name, const json& v, const std::string& p) { plan.colors[std::string(name)] = ColorOf(v, p); });
+    table("vectors", [&](std::string_view name, const json& v, const std::string& p) {
       const auto f = Floats(v, p, 2, 4, "an array of 2 to 4 numbers");
-      plan.vectors[name] = {f[0], f[1], f.size() > 2 ? f[2] : 0.0f, f.size() > 3 ? f[3] : 0.0f};
+      plan.vectors[std::string(name)] = {f[0], f[1], f.size() > 2 ? f[2] : 0.0f, f.size() > 3 ? f[3] : 0.0f};
     });
     if (description.contains("texture")) {
       const std::string where = path + ".texture";
@@ -700,7 +702,7 @@ class Reader {
       plan.hasDepthOfField = true;
       if (dof.contains("enabled")) {
         if (!dof["enabled"].is_boolean()) Fail(base + ".enabled", "expected true or false");
-        plan.enabled = dof["enabled"].get<bool>();
+        plan.enabled = dof["enabled"].AsBool();
       }
       auto number = [&](const char* key, float& out) {
         if (!dof.contains(key)) return;
@@ -747,7 +749,7 @@ class Reader {
   void ReadPrefab(const json& entry, const std::string& where, const std::string& parentPath,
                   std::vector<std::unique_ptr<ObjectPlan>>& into) {
     AllowKeys(entry, where, {"prefab", "overrides"}, "a prefab entry");
-    const std::string& name = String(entry["prefab"], where + ".prefab");
+    const std::string name(String(entry["prefab"], where + ".prefab"));
     auto given = _options.prefabs.find(name);
     const bool inMemory = given != _options.prefabs.end();
     const fs::path file = inMemory ? fs::path(name) : ContentFile(entry["prefab"], where + ".prefab");
@@ -766,9 +768,11 @@ class Reader {
     } catch (const ContentPathError& error) {
       Fail(where + ".prefab", error.what());
     }
-    json& doc = _prefabs.emplace_back();
+    // The tree points into its text, and pending members into the tree.
+    const std::string& kept = _prefabTexts.emplace_back(std::move(text));
+    JsonTree& tree = _prefabs.emplace_back();
     try {
-      doc = ParseCheckedJson(text);
+      tree = JsonTree::Parse(kept);
     } catch (const JsonFault& fault) {
       throw LevelError(shown, fault.where, fault.message);
     }
@@ -785,7 +789,7 @@ class Reader {
       } inside{*this, _file};
       _includes.push_back(&include);
       _file = shown;
-      ReadPrefabDocument(doc, parentPath, into);
+      ReadPrefabDocument(tree.Root(), parentPath, into);
     }
     if (auto overrides = entry.find("overrides"); overrides != entry.end()) {
       ApplyOverrides(*overrides, where + ".overrides", include.ids);
@@ -875,8 +879,8 @@ class Reader {
       if (!CountObject(plan.path, fallback)) return false;
       if (!j.is_object()) Expected(plan.path + fallback, "an object", j);
       auto name = j.find("name");
-      if (name != j.end() && name->is_string() && !name->get_ref<const std::string&>().empty()) {
-        plan.path += Excerpt(name->get_ref<const std::string&>());
+      if (name != j.end() && name->is_string() && !name->AsString().empty()) {
+        plan.path += Excerpt(name->AsString());
       } else {
         plan.path += fallback;
       }
@@ -903,7 +907,7 @@ class Reader {
     Guarded([&] {
       if (auto v = j.find("id"); v != j.end()) {
         ClaimId(String(*v, path + ".id"), path);
-        plan.id = v->get<std::string>();
+        plan.id = std::string(v->AsString());
         _plan.ids[plan.id] = {RefTarget::Kind::Object, &plan, 0};
       }
     });
@@ -962,14 +966,14 @@ class Reader {
   }
 
   // The node a path of names leads to below `parent`: its parent and its index there.
-  std::pair<ObjectPlan*, size_t> FindNode(ObjectPlan& parent, const std::string& names, const std::string& where) {
+  std::pair<ObjectPlan*, size_t> FindNode(ObjectPlan& parent, std::string_view names, const std::string& where) {
     ObjectPlan* holder = nullptr;
     size_t index = 0;
     ObjectPlan* at = &parent;
     size_t start = 0;
     while (start <= names.size()) {
       const size_t slash = std::min(names.find('/', start), names.size());
-      const std::string name = names.substr(start, slash - start);
+      const std::string name(names.substr(start, slash - start));
       const std::optional<size_t> found = _childNames[at].Find(*at, name);
       if (!found) Fail(where, "no node " + Quoted(names) + " below " + parent.path + " (missing " + Quoted(name) + ")");
       holder = at;
@@ -980,7 +984,7 @@ class Reader {
     return {holder, index};
   }
 
-  void AddModel(const std::string& id, ObjectPlan& plan, const std::string& path) {
+  void AddModel(std::string_view id, ObjectPlan& plan, const std::string& path) {
     auto it = _modelAssets.find(id);
     if (it == _modelAssets.end()) {
       if (_modelIds.contains(id)) return;  // the model failed to read, and said so
@@ -1060,7 +1064,7 @@ class Reader {
         if (!j.is_object()) Expected(path, "a component object", j);
         auto type = j.find("type");
         if (type == j.end()) Fail(path, "a component needs \"type\"");
-        const std::string& typeName = String(*type, At{path, ".type"});
+        const std::string_view typeName = String(*type, At{path, ".type"});
         path += " (" + Excerpt(typeName) + ")";
         const TypeInfo* info = platform::TypeRegistry::Find(typeName);
         if (!info) Fail(path + ".type", "unknown component type " + Quoted(typeName));
@@ -1076,7 +1080,7 @@ class Reader {
         const size_t index = plan.components.size();
         if (auto id = j.find("id"); id != j.end()) {
           ClaimId(String(*id, at + ".id"), at);
-          component.id = id->get<std::string>();
+          component.id = std::string(id->AsString());
           _plan.ids[component.id] = {RefTarget::Kind::Component, &plan, index};
         }
         plan.components.push_back(std::move(component));
@@ -1087,7 +1091,7 @@ class Reader {
 
   // >>members
 
-  void ReadMember(const Pending& pending, const std::string& key, const json& value) {
+  void ReadMember(const Pending& pending, std::string_view key, const json& value) {
     ComponentPlan& component = pending.object->components[pending.component];
     std::string path = PathOf(pending) + "." + Excerpt(key);
     const MemberInfo* member = component.type->FindMember(key);
@@ -1118,7 +1122,7 @@ class Reader {
         }
         break;
       case ValueKind::Float: out.plain = Float(j, path); break;
-      case ValueKind::String: out.plain = String(j, path); break;
+      case ValueKind::String: out.plain = std::string(String(j, path)); break;
       case ValueKind::Vector2: {
         const auto v = Floats(j, path, 2, 2, KindName(kind));
         out.plain = platform::Vector2{v[0], v[1]};
@@ -1178,7 +1182,7 @@ class Reader {
     platform::EnumValue value{0, member.enumNames};
     if (j.is_string()) {
       for (const auto& [number, name] : member.enumNames) {
-        if (name == j.get<std::string>()) {
+        if (name == j.AsString()) {
           value.value = number;
           return value;
         }
@@ -1199,7 +1203,7 @@ class Reader {
 
   RefTarget Reference(const MemberInfo& member, const json& j, const std::string& path) {
     if (!j.is_object() || j.size() != 1 || !j.contains("ref")) Expected(path, "a reference {\"ref\": id} or null", j);
-    const std::string& id = String(j["ref"], path + ".ref");
+    const std::string_view id = String(j["ref"], path + ".ref");
     auto it = _plan.ids.find(id);
     if (it == _plan.ids.end()) {
       if (_modelIds.contains(id)) Fail(path, "the id " + Quoted(id) + " names a model, which only \"model\" takes");
@@ -1244,7 +1248,8 @@ class Reader {
   std::string _file;
   std::vector<Include*> _includes;
   // Prefab documents, which the pending members point into.
-  std::deque<json> _prefabs;
+  std::deque<std::string> _prefabTexts;
+  std::deque<JsonTree> _prefabs;
   const LevelOptions& _options;
   LevelPlan& _plan;
   Faults& _faults;
@@ -1267,16 +1272,14 @@ class Reader {
 
 void ReadLevelPlan(std::string_view text, const fs::path& contentRoot, const LevelOptions& options, LevelPlan& plan,
                    Faults& faults) {
-  // Before the tree, which it outlives.
-  JsonArena arena;
-  json doc;
+  JsonTree tree;
   try {
-    doc = ParseCheckedJson(text);
+    tree = JsonTree::Parse(text);
   } catch (const JsonFault& fault) {
     faults.Add(fault.where, fault.message);
     return;
   }
-  Reader(contentRoot, options, plan, faults).Read(doc);
+  Reader(contentRoot, options, plan, faults).Read(tree.Root());
 }
 
 std::vector<std::string> ReadBuildFile(const std::string& path) {
@@ -1288,15 +1291,16 @@ std::vector<std::string> ReadBuildFile(const std::string& path) {
   } catch (const ContentPathError& error) {
     fail("", error.what());
   }
-  json doc;
+  JsonTree tree;
   try {
-    doc = ParseCheckedJson(text);
+    tree = JsonTree::Parse(text);
   } catch (const JsonFault& fault) {
     fail(fault.where, fault.message);
   }
+  const json& doc = tree.Root();
   if (!doc.is_object()) fail("", "a build file is a JSON object {\"levels\": [...]}");
   for (const auto& [key, value] : doc.items()) {
-    if (key != "levels") fail(key, "unknown key " + Quoted(key) + " in a build file (known: levels)");
+    if (key != "levels") fail(std::string(key), "unknown key " + Quoted(key) + " in a build file (known: levels)");
   }
   auto levels = doc.find("levels");
   if (levels == doc.end() || !levels->is_array()) fail("levels", "a build file lists its levels in \"levels\": [...]");
@@ -1310,7 +1314,7 @@ std::vector<std::string> ReadBuildFile(const std::string& path) {
     if (!entry.is_string()) fail(where, "expected a level path, got " + Describe(entry));
     fs::path level;
     try {
-      level = ResolveInside(file.parent_path(), file.parent_path(), entry.get<std::string>());
+      level = ResolveInside(file.parent_path(), file.parent_path(), std::string(entry.AsString()));
     } catch (const ContentPathError& error) {
       fail(where, error.what());
     }
