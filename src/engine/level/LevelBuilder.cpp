@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/core/Access.h"
 #include "engine/level/LevelPlan.h"
@@ -30,10 +31,14 @@ class Builder {
     try {
       MakeAssets(loaded);
       MakeProfiles();
-      size_t objects = 0;
-      for (const auto& root : _plan.roots) objects += Count(*root);
-      _objects.reserve(objects);
-      _made.reserve(objects);
+      size_t objects = 0, components = 0;
+      for (const auto& root : _plan.roots) Count(*root, objects, components);
+      _all.reserve(objects + components);
+      _components.reserve(components);
+      // Only what an id names is looked up again: the rest is made without a map entry each.
+      for (const auto& [id, target] : _plan.ids) {
+        if (target.object) _targets.insert(target.object);
+      }
       for (const auto& root : _plan.roots) _roots.push_back(MakeObject(*root, nullptr));
       for (const auto& [plan, component] : _components) SetMembers(*plan, *component);
     } catch (const LevelError&) {
@@ -183,33 +188,36 @@ class Builder {
     object->SetLayer(plan.layer);
     object->SetTag(plan.tag);
     SceneAccess::SetActiveQuietly(*object, plan.active);
-    _objects[&plan] = object.get();
+    const bool target = _targets.contains(&plan);
+    if (target) _objects[&plan] = object.get();
+    SceneAccess::Components(*object).reserve(plan.components.size() + 1);
 
     auto& transform = static_cast<platform::Transform&>(Attach(*object, std::make_unique<platform::Transform>()));
     transform.SetLocalPosition(plan.position);
     transform.SetLocalRotation(plan.rotation);
     transform.SetLocalScale(plan.scale);
 
-    auto& made = _made[&plan];
+    std::vector<Component*>* made = target ? &_made[&plan] : nullptr;
     for (const ComponentPlan& component : plan.components) {
       _where = &component.path;
       std::unique_ptr<Component> instance = component.type->construct();
       // Set before attaching, so that no hook can run yet.
       if (!component.enabled) instance->SetEnabled(false);
       Component& added = Attach(*object, std::move(instance));
-      made.push_back(&added);
+      if (made) made->push_back(&added);
       _components.emplace_back(&component, &added);
     }
+    SceneAccess::Children(*object).reserve(plan.children.size());
     for (const auto& child : plan.children) {
       SceneAccess::Children(*object).push_back(MakeObject(*child, object.get()));
     }
     return object;
   }
 
-  static size_t Count(const ObjectPlan& plan) {
-    size_t count = 1;
-    for (const auto& child : plan.children) count += Count(*child);
-    return count;
+  static void Count(const ObjectPlan& plan, size_t& objects, size_t& components) {
+    ++objects;
+    components += plan.components.size();
+    for (const auto& child : plan.children) Count(*child, objects, components);
   }
 
   Object* Resolve(const RefTarget& target) const {
@@ -255,6 +263,8 @@ class Builder {
   std::vector<Ref<platform::Texture2D>> _textures;
   std::vector<Ref<platform::PostProcessProfile>> _profiles;
   std::vector<std::unique_ptr<SceneObject>> _roots;
+  // The objects ids name, and what was made of them.
+  std::unordered_set<const ObjectPlan*> _targets;
   std::unordered_map<const ObjectPlan*, SceneObject*> _objects;
   std::unordered_map<const ObjectPlan*, std::vector<Component*>> _made;
   std::vector<std::pair<const ComponentPlan*, Component*>> _components;
