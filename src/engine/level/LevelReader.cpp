@@ -94,19 +94,27 @@ bool Bool(const json& j, const Path& path) {
   return j.AsBool();
 }
 
+// Up to four numbers, as every array of numbers a level sets is: kept in
+// place, as a level may set millions of them.
+struct SmallFloats {
+  std::array<float, 4> values{};
+  size_t count = 0;
+  size_t size() const { return count; }
+  float operator[](size_t i) const { return values[i]; }
+};
+
 template <class Path>
-std::vector<float> Floats(const json& j, const Path& path, size_t minCount, size_t maxCount, const char* what) {
+SmallFloats Floats(const json& j, const Path& path, size_t minCount, size_t maxCount, const char* what) {
   if (!j.is_array() || j.size() < minCount || j.size() > maxCount) Expected(PathText(path), what, j);
-  std::vector<float> out;
-  out.reserve(j.size());
+  SmallFloats out;
   for (size_t i = 0; i < j.size(); ++i) {
     // An item's path is made only for its fault.
     const json& item = j[i];
     const double v = item.is_number() ? item.AsNumber() : 0.0;
     if (item.is_number() && std::isfinite(v) && std::fabs(v) <= std::numeric_limits<float>::max()) {
-      out.push_back(static_cast<float>(v));
+      out.values[out.count++] = static_cast<float>(v);
     } else {
-      out.push_back(Float(item, PathText(path) + "[" + std::to_string(i) + "]"));
+      out.values[out.count++] = Float(item, PathText(path) + "[" + std::to_string(i) + "]");
     }
   }
   return out;
@@ -1058,14 +1066,22 @@ class Reader {
     }
     plan.components.reserve(plan.components.size() + list.size());
     for (size_t i = 0; i < list.size(); ++i) {
-      std::string path = base + "[" + std::to_string(i) + "]";
+      // Room for the type's name too: one allocation for the whole path.
+      std::string path;
+      path.reserve(base.size() + 16 + kMaxExcerpt);
+      path += base;
+      path += '[';
+      path += std::to_string(i);
+      path += ']';
       Guarded([&] {
         const json& j = list[i];
         if (!j.is_object()) Expected(path, "a component object", j);
         auto type = j.find("type");
         if (type == j.end()) Fail(path, "a component needs \"type\"");
         const std::string_view typeName = String(*type, At{path, ".type"});
-        path += " (" + Excerpt(typeName) + ")";
+        path += " (";
+        path += Excerpt(typeName);
+        path += ')';
         const TypeInfo* info = platform::TypeRegistry::Find(typeName);
         if (!info) Fail(path + ".type", "unknown component type " + Quoted(typeName));
         if (info == &platform::Transform::StaticType()) {
@@ -1093,7 +1109,12 @@ class Reader {
 
   void ReadMember(const Pending& pending, std::string_view key, const json& value) {
     ComponentPlan& component = pending.object->components[pending.component];
-    std::string path = PathOf(pending) + "." + Excerpt(key);
+    const std::string& owner = PathOf(pending);
+    std::string path;
+    path.reserve(owner.size() + 1 + std::min(key.size(), kMaxExcerpt));
+    path += owner;
+    path += '.';
+    path += Excerpt(key);
     const MemberInfo* member = component.type->FindMember(key);
     if (!member) Fail(path, component.type->name + " has no field or property " + Quoted(key));
     if (!member->writable || !member->set) Fail(path, Quoted(key) + " is read-only");
@@ -1203,7 +1224,7 @@ class Reader {
 
   RefTarget Reference(const MemberInfo& member, const json& j, const std::string& path) {
     if (!j.is_object() || j.size() != 1 || !j.contains("ref")) Expected(path, "a reference {\"ref\": id} or null", j);
-    const std::string_view id = String(j["ref"], path + ".ref");
+    const std::string_view id = String(j["ref"], At{path, ".ref"});
     auto it = _plan.ids.find(id);
     if (it == _plan.ids.end()) {
       if (_modelIds.contains(id)) Fail(path, "the id " + Quoted(id) + " names a model, which only \"model\" takes");
