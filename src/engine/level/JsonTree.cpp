@@ -1,6 +1,7 @@
 #include "engine/level/JsonTree.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -74,6 +75,16 @@ std::string Describe(const JsonValue& j) {
 std::string DumpString(std::string_view text) { return Json(std::string(text)).dump(); }
 
 // >>reading
+
+namespace {
+// Bytes a string may hold as they are: not a quote, a backslash, a control
+// character or part of a multi-byte character.
+constexpr auto kPlain = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0x20; c < 0x80; ++c) plain[static_cast<size_t>(c)] = c != '"' && c != '\\';
+  return plain;
+}();
+}  // namespace
 
 class JsonTreeBuilder {
  public:
@@ -251,6 +262,8 @@ class JsonTreeBuilder {
   bool String(const char*& chars, uint32_t& size) {
     const char* start = ++_p;
     for (;;) {
+      // Plain bytes in a run: most strings are nothing else.
+      while (_p != _end && kPlain[static_cast<unsigned char>(*_p)]) ++_p;
       if (_p == _end) return false;
       const auto c = static_cast<unsigned char>(*_p);
       if (c == '"') break;
