@@ -40,13 +40,13 @@ class Builder {
         if (target.object) _targets.insert(target.object);
       }
       for (const auto& root : _plan.roots) _roots.push_back(MakeObject(*root, nullptr));
-      for (const auto& [plan, component] : _components) SetMembers(*plan, *component);
+      for (const Staged& staged : _components) SetMembers(*staged.object, *staged.plan, *staged.component);
     } catch (const LevelError&) {
       Discard();
       throw;
     } catch (const std::exception& error) {
       Discard();
-      throw LevelError(_file, _where ? *_where : std::string(), error.what());
+      throw LevelError(_file, _where.Text(), error.what());
     }
 
     for (size_t i = 0; i < _plan.layers.size(); ++i) {
@@ -80,7 +80,7 @@ class Builder {
 
   void MakeAssets(LoadedLevel& loaded) {
     for (const MeshPlan& plan : _plan.meshes) {
-      _where = &plan.path;
+      _where = {&plan.path};
       _meshes.emplace_back(&MakeMesh(plan));
     }
     // The pixels are the CPU copy: a device uploads them when it first draws
@@ -98,7 +98,7 @@ class Builder {
       texture.Apply(mipmaps);
     }
     for (const MaterialPlan& plan : _plan.materials) {
-      _where = &plan.path;
+      _where = {&plan.path};
       platform::Material& material = platform::Material::Create(plan.shader);
       _materials.emplace_back(&material);
       if (!plan.id.empty()) material.SetName(plan.id);
@@ -121,7 +121,7 @@ class Builder {
 
   void MakeProfiles() {
     for (const ProfilePlan& plan : _plan.profiles) {
-      _where = &plan.path;
+      _where = {&plan.path};
       auto& profile = platform::CreateDataObject<platform::PostProcessProfile>();
       _profiles.emplace_back(&profile);
       profile.SetName(plan.id);
@@ -182,7 +182,7 @@ class Builder {
   }
 
   std::unique_ptr<SceneObject> MakeObject(const ObjectPlan& plan, SceneObject* parent) {
-    _where = &plan.path;
+    _where = {&plan.path};
     std::unique_ptr<SceneObject> object(SceneAccess::New(plan.name));
     SceneAccess::SetParentPointer(*object, parent);
     object->SetLayer(plan.layer);
@@ -199,13 +199,13 @@ class Builder {
 
     std::vector<Component*>* made = target ? &_made[&plan] : nullptr;
     for (const ComponentPlan& component : plan.components) {
-      _where = &component.path;
+      _where = {nullptr, &plan, &component};
       std::unique_ptr<Component> instance = component.type->construct();
       // Set before attaching, so that no hook can run yet.
       if (!component.enabled) instance->SetEnabled(false);
       Component& added = Attach(*object, std::move(instance));
       if (made) made->push_back(&added);
-      _components.emplace_back(&component, &added);
+      _components.push_back({&plan, &component, &added});
     }
     SceneAccess::Children(*object).reserve(plan.children.size());
     for (const auto& child : plan.children) {
@@ -246,9 +246,9 @@ class Builder {
     return {};
   }
 
-  void SetMembers(const ComponentPlan& plan, Component& component) {
+  void SetMembers(const ObjectPlan& object, const ComponentPlan& plan, Component& component) {
     for (const MemberPlan& member : plan.members) {
-      _where = &member.path;
+      _where = {nullptr, &object, &plan, &member};
       // A setter may refuse a value the reader could not judge (its own range rules).
       member.member->set(component, ValueOf(member.value));
     }
@@ -257,7 +257,19 @@ class Builder {
   const LevelPlan& _plan;
   const std::string& _file;
   // The plan's path of what is being made, for a fault (the plan outlives the build).
-  const std::string* _where = nullptr;
+  struct Place {
+    const std::string* path = nullptr;
+    const ObjectPlan* object = nullptr;
+    const ComponentPlan* component = nullptr;
+    const MemberPlan* member = nullptr;
+    std::string Text() const {
+      if (path) return *path;
+      if (member) return MemberPath(*object, *component, *member);
+      if (component) return ComponentPath(*object, *component);
+      return {};
+    }
+  };
+  Place _where;
   std::vector<Ref<platform::Mesh>> _meshes;
   std::vector<Ref<platform::Material>> _materials;
   std::vector<Ref<platform::Texture2D>> _textures;
@@ -267,7 +279,12 @@ class Builder {
   std::unordered_set<const ObjectPlan*> _targets;
   std::unordered_map<const ObjectPlan*, SceneObject*> _objects;
   std::unordered_map<const ObjectPlan*, std::vector<Component*>> _made;
-  std::vector<std::pair<const ComponentPlan*, Component*>> _components;
+  struct Staged {
+    const ObjectPlan* object;
+    const ComponentPlan* plan;
+    Component* component;
+  };
+  std::vector<Staged> _components;
   // Every component in creation order (each object's transform first).
   std::vector<Component*> _all;
 };

@@ -283,10 +283,16 @@ class Reader {
     // Members last: every id is known by now.
     for (const Pending& pending : _pending) {
       _file = pending.file;
+      // The component's place, joined once for all its members.
+      std::string owner;
+      auto ReadMember = [&](std::string_view key, const json& value) {
+        if (owner.empty()) owner = PathOf(pending);
+        this->ReadMember(pending, owner, key, value);
+      };
       for (const auto& [key, value] : pending.description->items()) {
         if (key == "id" || key == "type" || key == "enabled") continue;
         if (key != "members") {
-          Guarded([&, &key = key, &value = value] { ReadMember(pending, key, value); });
+          Guarded([&, &key = key, &value = value] { ReadMember(key, value); });
           continue;
         }
         // Members whose names the component keys already take ("type", "id").
@@ -294,7 +300,7 @@ class Reader {
         Guarded([&, &value = value] {
           ObjectAt(value, PathOf(pending) + ".members", "an object of member names and values");
           for (const auto& [name, memberValue] : value.items()) {
-            Guarded([&, &name = name, &memberValue = memberValue] { ReadMember(pending, name, memberValue); });
+            Guarded([&, &name = name, &memberValue = memberValue] { ReadMember(name, memberValue); });
           }
         });
       }
@@ -318,8 +324,9 @@ class Reader {
     std::set<std::string, std::less<>> ids;
   };
 
-  const std::string& PathOf(const Pending& pending) const {
-    return pending.path.empty() ? pending.object->components[pending.component].path : pending.path;
+  static std::string PathOf(const Pending& pending) {
+    if (!pending.path.empty()) return pending.path;
+    return ComponentPath(*pending.object, pending.object->components[pending.component]);
   }
 
   // A fault of the file being read.
@@ -1016,7 +1023,7 @@ class Reader {
     if (node.mesh >= 0) {
       const size_t mesh = ModelMesh(asset.model, static_cast<size_t>(node.mesh));
       plan->components.push_back(AssetHolder(platform::MeshFilter::StaticType(), "sharedMesh",
-                                             {RefTarget::Kind::Mesh, nullptr, mesh}, plan->path));
+                                             {RefTarget::Kind::Mesh, nullptr, mesh}));
       // One material per primitive.
       const auto& subMeshes = model.meshes[static_cast<size_t>(node.mesh)].subMeshes;
       std::vector<RefTarget> materials;
@@ -1029,9 +1036,9 @@ class Reader {
       }
       if (materials.size() == 1) {
         plan->components.push_back(
-            AssetHolder(platform::MeshRenderer::StaticType(), "sharedMaterial", materials[0], plan->path));
+            AssetHolder(platform::MeshRenderer::StaticType(), "sharedMaterial", materials[0]));
       } else {
-        ComponentPlan renderer = AssetHolder(platform::MeshRenderer::StaticType(), "sharedMaterials", {}, plan->path);
+        ComponentPlan renderer = AssetHolder(platform::MeshRenderer::StaticType(), "sharedMaterials", {});
         PlanValue& list = renderer.members[0].value;
         list.kind = PlanValue::Kind::List;
         for (const RefTarget& target : materials) {
@@ -1046,13 +1053,12 @@ class Reader {
     return plan;
   }
 
-  static ComponentPlan AssetHolder(const TypeInfo& type, const char* member, RefTarget target, const std::string& path) {
+  static ComponentPlan AssetHolder(const TypeInfo& type, const char* member, RefTarget target) {
     ComponentPlan component;
     component.type = &type;
-    component.path = path + "/" + type.name;
     MemberPlan& set = component.members.emplace_back();
     set.member = type.FindMember(member);
-    set.path = component.path + "." + member;
+    set.key = member;
     set.value.kind = PlanValue::Kind::Ref;
     set.value.ref = target;
     return component;
@@ -1090,8 +1096,8 @@ class Reader {
         if (!info->construct) Fail(path + ".type", Quoted(typeName) + " is abstract: place a class derived from it");
         ComponentPlan component;
         component.type = info;
-        component.path = std::move(path);
-        const std::string& at = component.path;
+        component.listIndex = i;
+        const std::string& at = path;
         if (auto enabled = j.find("enabled"); enabled != j.end()) component.enabled = Bool(*enabled, At{at, ".enabled"});
         const size_t index = plan.components.size();
         if (auto id = j.find("id"); id != j.end()) {
@@ -1107,9 +1113,9 @@ class Reader {
 
   // >>members
 
-  void ReadMember(const Pending& pending, std::string_view key, const json& value) {
+  // `owner` is PathOf(pending).
+  void ReadMember(const Pending& pending, const std::string& owner, std::string_view key, const json& value) {
     ComponentPlan& component = pending.object->components[pending.component];
-    const std::string& owner = PathOf(pending);
     std::string path;
     path.reserve(owner.size() + 1 + std::min(key.size(), kMaxExcerpt));
     path += owner;
@@ -1123,12 +1129,13 @@ class Reader {
     // A member set again (by an override) takes the new value in its old place.
     for (MemberPlan& set : component.members) {
       if (set.member == member) {
-        set.path = std::move(path);
+        set.key = key;
+        set.owner = pending.path;
         set.value = std::move(read);
         return;
       }
     }
-    component.members.push_back({member, std::move(path), std::move(read)});
+    component.members.push_back({member, std::string(key), pending.path, std::move(read)});
   }
 
   PlanValue ReadValue(const MemberInfo& member, ValueKind kind, const json& j, const std::string& path) {
