@@ -907,51 +907,70 @@ class Reader {
     return true;
   }
 
+  // The keys an object may have, in the order they are read.
+  enum ObjectKey { kId, kName, kLayer, kTag, kActive, kPosition, kRotation, kScale, kModel, kNode, kComponents, kChildren };
+  static constexpr std::array<std::string_view, 12> kObjectKeys = {
+      "id", "name", "layer", "tag", "active", "position", "rotation", "scale", "model", "node", "components", "children"};
+
   // Sets what `j` gives on `plan`, whose path is set; keeps the rest. `path`
   // places `j` in its file (an override's lies apart from the object's).
   void ReadObjectInto(const json& j, ObjectPlan& plan, const std::string& path) {
+    // Each member in its slot, in one pass: an object is read millions of times.
+    std::array<const json*, kObjectKeys.size()> given{};
+    bool unknown = false;
+    for (const json& member : j) {
+      size_t k = 0;
+      while (k < kObjectKeys.size() && kObjectKeys[k] != member.key()) ++k;
+      if (k == kObjectKeys.size()) {
+        unknown = true;
+      } else {
+        given[k] = &member;
+      }
+    }
+    if (unknown) {
+      Guarded([&] {
+        AllowKeys(j, path,
+                  {"id", "name", "layer", "tag", "active", "position", "rotation", "scale", "model", "node", "components",
+                   "children"},
+                  "an object");
+      });
+    }
     Guarded([&] {
-      AllowKeys(j, path,
-                {"id", "name", "layer", "tag", "active", "position", "rotation", "scale", "model", "node", "components",
-                 "children"},
-                "an object");
+      if (const json* v = given[kName]) plan.name = String(*v, At{path, ".name"});
     });
     Guarded([&] {
-      if (auto v = j.find("name"); v != j.end()) plan.name = String(*v, At{path, ".name"});
-    });
-    Guarded([&] {
-      if (auto v = j.find("id"); v != j.end()) {
+      if (const json* v = given[kId]) {
         ClaimId(String(*v, path + ".id"), path);
         plan.id = std::string(v->AsString());
         _plan.ids[plan.id] = {RefTarget::Kind::Object, &plan, 0};
       }
     });
     Guarded([&] {
-      if (auto v = j.find("layer"); v != j.end()) plan.layer = LayerNumber(*v, At{path, ".layer"});
+      if (const json* v = given[kLayer]) plan.layer = LayerNumber(*v, At{path, ".layer"});
     });
     Guarded([&] {
-      if (auto v = j.find("tag"); v != j.end()) plan.tag = String(*v, At{path, ".tag"});
+      if (const json* v = given[kTag]) plan.tag = String(*v, At{path, ".tag"});
     });
     Guarded([&] {
-      if (auto v = j.find("active"); v != j.end()) plan.active = Bool(*v, At{path, ".active"});
+      if (const json* v = given[kActive]) plan.active = Bool(*v, At{path, ".active"});
     });
     Guarded([&] {
-      if (auto v = j.find("position"); v != j.end()) plan.position = Vector3Of(*v, At{path, ".position"});
+      if (const json* v = given[kPosition]) plan.position = Vector3Of(*v, At{path, ".position"});
     });
     Guarded([&] {
-      if (auto v = j.find("rotation"); v != j.end()) plan.rotation = RotationOf(*v, At{path, ".rotation"});
+      if (const json* v = given[kRotation]) plan.rotation = RotationOf(*v, At{path, ".rotation"});
     });
     Guarded([&] {
-      if (auto v = j.find("scale"); v != j.end()) plan.scale = Vector3Of(*v, At{path, ".scale"});
+      if (const json* v = given[kScale]) plan.scale = Vector3Of(*v, At{path, ".scale"});
     });
     Guarded([&] {
-      if (auto v = j.find("model"); v != j.end()) AddModel(String(*v, path + ".model"), plan, path + ".model");
+      if (const json* v = given[kModel]) AddModel(String(*v, path + ".model"), plan, path + ".model");
     });
     Guarded([&] {
-      if (auto v = j.find("components"); v != j.end()) ReadComponents(*v, plan);
+      if (const json* v = given[kComponents]) ReadComponents(*v, plan);
     });
     Guarded([&] {
-      if (auto v = j.find("children"); v != j.end()) ReadChildren(*v, plan);
+      if (const json* v = given[kChildren]) ReadChildren(*v, plan);
     });
   }
 
@@ -1064,6 +1083,16 @@ class Reader {
     return component;
   }
 
+  // The registry's type of a name, from the few a level names.
+  const TypeInfo* TypeNamed(std::string_view name) {
+    for (const TypeInfo* seen : _typesSeen) {
+      if (seen->name == name) return seen;
+    }
+    const TypeInfo* info = platform::TypeRegistry::Find(name);
+    if (info) _typesSeen.push_back(info);
+    return info;
+  }
+
   void ReadComponents(const json& list, ObjectPlan& plan) {
     const std::string base = plan.path + "/components";
     if (!list.is_array()) Expected(base, "an array of components", list);
@@ -1088,7 +1117,7 @@ class Reader {
         path += " (";
         path += Excerpt(typeName);
         path += ')';
-        const TypeInfo* info = platform::TypeRegistry::Find(typeName);
+        const TypeInfo* info = TypeNamed(typeName);
         if (!info) Fail(path + ".type", "unknown component type " + Quoted(typeName));
         if (info == &platform::Transform::StaticType()) {
           Fail(path + ".type", "every object has a Transform: set it with position, rotation and scale");
@@ -1294,6 +1323,7 @@ class Reader {
   std::map<std::tuple<const GltfModel*, int, platform::Shader*, bool>, size_t> _modelMaterials;
   std::unordered_map<const ObjectPlan*, ChildNames> _childNames;
   size_t _objectCount = 0;
+  std::vector<const TypeInfo*> _typesSeen;
 };
 
 }  // namespace
