@@ -241,11 +241,17 @@ class JsonTreeBuilder {
     const size_t count = _stack.size() - start;
     JsonValue* first = _stack.data() + start;
     if (object && count > 1) {
-      auto byKey = [](const JsonValue& a, const JsonValue& b) { return a.key() < b.key(); };
-      if (!std::is_sorted(first, first + count, byKey)) std::sort(first, first + count, byKey);
       // A key repeated: the checked reader names it.
-      for (size_t i = 1; i < count; ++i) {
-        if (first[i - 1].key() == first[i].key()) return false;
+      size_t i = 1;
+      int order = -1;
+      for (; i < count && (order = KeyOrder(first[i - 1], first[i])) < 0; ++i) {
+      }
+      if (order == 0) return false;
+      if (i < count) {
+        std::sort(first, first + count, [](const JsonValue& a, const JsonValue& b) { return KeyOrder(a, b) < 0; });
+        for (i = 1; i < count; ++i) {
+          if (KeyOrder(first[i - 1], first[i]) == 0) return false;
+        }
       }
     }
     out._kind = object ? JsonValue::Kind::Object : JsonValue::Kind::Array;
@@ -388,6 +394,14 @@ class JsonTreeBuilder {
       _scratch += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
       _scratch += static_cast<char>(0x80 | (code & 0x3F));
     }
+  }
+
+  // Keys in byte order, as the library sorts them; most differ in their first byte.
+  static int KeyOrder(const JsonValue& a, const JsonValue& b) {
+    if (a._keyLength > 0 && b._keyLength > 0 && a._key[0] != b._key[0]) {
+      return static_cast<unsigned char>(a._key[0]) < static_cast<unsigned char>(b._key[0]) ? -1 : 1;
+    }
+    return a.key().compare(b.key());
   }
 
   static bool Digit(char c) { return c >= '0' && c <= '9'; }

@@ -17,6 +17,19 @@ using engine::level::JsonFault;
 using engine::level::JsonTree;
 using engine::level::JsonValue;
 
+// The value written in the tree's own order of members, as the library writes it in its own.
+std::string Written(const JsonValue& v) {
+  if (!v.is_array() && !v.is_object()) return v.dump();
+  std::string out(1, v.is_array() ? '[' : '{');
+  for (const JsonValue& item : v) {
+    if (out.size() > 1) out += ',';
+    if (v.is_object()) out += engine::level::DumpString(item.key()) + ":";
+    out += Written(item);
+  }
+  out += v.is_array() ? ']' : '}';
+  return out;
+}
+
 std::string Nested(int depth) { return std::string(static_cast<size_t>(depth), '[') + std::string(static_cast<size_t>(depth), ']'); }
 
 TEST(JsonTree, TakesWhatTheCheckedReaderTakesAndRefusesTheRestWithItsFault) {
@@ -55,7 +68,7 @@ TEST(JsonTree, TakesWhatTheCheckedReaderTakesAndRefusesTheRestWithItsFault) {
     try {
       const JsonTree tree = JsonTree::Parse(text);
       EXPECT_FALSE(expected) << "took what the checked reader refuses: " << text;
-      EXPECT_EQ(tree.Root().dump(), expectedDump) << text;
+      EXPECT_EQ(Written(tree.Root()), expectedDump) << text;
     } catch (const JsonFault& fault) {
       ASSERT_TRUE(expected) << "refused " << text << ": " << fault.message;
       EXPECT_EQ(fault.message, expected->message) << text;
