@@ -1094,43 +1094,43 @@ class Reader {
   }
 
   void ReadComponents(const json& list, ObjectPlan& plan) {
-    const std::string base = plan.path + "/components";
-    if (!list.is_array()) Expected(base, "an array of components", list);
+    // Places are joined only for a fault or an id: a level may hold millions of components.
+    auto base = [&] { return plan.path + "/components"; };
+    if (!list.is_array()) Expected(base(), "an array of components", list);
     if (list.size() > LevelLimits::kMaxComponentsPerObject) {
-      Fail(base, "more than " + std::to_string(LevelLimits::kMaxComponentsPerObject) + " components on one object");
+      Fail(base(), "more than " + std::to_string(LevelLimits::kMaxComponentsPerObject) + " components on one object");
     }
     plan.components.reserve(plan.components.size() + list.size());
     for (size_t i = 0; i < list.size(); ++i) {
-      // Room for the type's name too: one allocation for the whole path.
-      std::string path;
-      path.reserve(base.size() + 16 + kMaxExcerpt);
-      path += base;
-      path += '[';
-      path += std::to_string(i);
-      path += ']';
       Guarded([&] {
+        auto where = [&] { return base() + "[" + std::to_string(i) + "]"; };
         const json& j = list[i];
-        if (!j.is_object()) Expected(path, "a component object", j);
+        if (!j.is_object()) Expected(where(), "a component object", j);
         auto type = j.find("type");
-        if (type == j.end()) Fail(path, "a component needs \"type\"");
-        const std::string_view typeName = String(*type, At{path, ".type"});
-        path += " (";
-        path += Excerpt(typeName);
-        path += ')';
+        if (type == j.end()) Fail(where(), "a component needs \"type\"");
+        if (!type->is_string()) Expected(where() + ".type", "a string", *type);
+        const std::string_view typeName = type->AsString();
+        auto at = [&] {
+          std::string path = where();
+          path += " (";
+          path += Excerpt(typeName);
+          path += ')';
+          return path;
+        };
         const TypeInfo* info = TypeNamed(typeName);
-        if (!info) Fail(path + ".type", "unknown component type " + Quoted(typeName));
+        if (!info) Fail(at() + ".type", "unknown component type " + Quoted(typeName));
         if (info == &platform::Transform::StaticType()) {
-          Fail(path + ".type", "every object has a Transform: set it with position, rotation and scale");
+          Fail(at() + ".type", "every object has a Transform: set it with position, rotation and scale");
         }
-        if (!info->construct) Fail(path + ".type", Quoted(typeName) + " is abstract: place a class derived from it");
+        if (!info->construct) Fail(at() + ".type", Quoted(typeName) + " is abstract: place a class derived from it");
         ComponentPlan component;
         component.type = info;
         component.listIndex = i;
-        const std::string& at = path;
-        if (auto enabled = j.find("enabled"); enabled != j.end()) component.enabled = Bool(*enabled, At{at, ".enabled"});
+        if (auto enabled = j.find("enabled"); enabled != j.end()) component.enabled = Bool(*enabled, at() + ".enabled");
         const size_t index = plan.components.size();
         if (auto id = j.find("id"); id != j.end()) {
-          ClaimId(String(*id, at + ".id"), at);
+          const std::string path = at();
+          ClaimId(String(*id, path + ".id"), path);
           component.id = std::string(id->AsString());
           _plan.ids[component.id] = {RefTarget::Kind::Component, &plan, index};
         }
