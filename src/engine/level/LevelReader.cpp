@@ -45,22 +45,55 @@ std::string Shown(const json& j) {
   Fail(path, "expected " + what + ", got " + Describe(got));
 }
 
+// A value's place, joined only for a fault: a large level asks for millions
+// of places and fails at few. A place is a string, a place and a suffix (At),
+// or whatever a function makes (Lazy).
+template <class F>
+struct Lazy {
+  F make;
+  operator std::string() const { return make(); }
+};
+template <class Base>
+struct At {
+  const Base& path;
+  const char* suffix;
+  operator std::string() const;
+};
+std::string PathText(const std::string& path) { return path; }
+template <class F>
+std::string PathText(const Lazy<F>& lazy) {
+  return lazy.make();
+}
+template <class Base>
+std::string PathText(const At<Base>& at) {
+  std::string text = PathText(at.path);
+  text += at.suffix;
+  return text;
+}
+template <class Base>
+At<Base>::operator std::string() const {
+  return PathText(*this);
+}
+
 // >>values
 
-double Number(const json& j, const std::string& path) {
+template <class Path>
+double Number(const json& j, const Path& path) {
   if (!j.is_number()) Expected(path, "a number", j);
   const double v = j.AsNumber();
   if (!std::isfinite(v)) Fail(path, "the number is not finite");
   return v;
 }
 
-float Float(const json& j, const std::string& path) {
+template <class Path>
+float Float(const json& j, const Path& path) {
   const double v = Number(j, path);
   if (std::fabs(v) > std::numeric_limits<float>::max()) Fail(path, "the number is out of range for a float");
   return static_cast<float>(v);
 }
 
-int32_t Int(const json& j, const std::string& path, int64_t min = std::numeric_limits<int32_t>::min(),
+template <class Path>
+int32_t Int(const json& j, const Path& path, int64_t min = std::numeric_limits<int32_t>::min(),
             int64_t max = std::numeric_limits<int32_t>::max()) {
   if (!j.is_number()) Expected(path, "an integer", j);
   const double v = Number(j, path);
@@ -72,15 +105,6 @@ int32_t Int(const json& j, const std::string& path, int64_t min = std::numeric_l
   return static_cast<int32_t>(v);
 }
 
-// A value's place as its parent's path and a suffix, joined only for a
-// fault: a large level asks for millions of places and fails at few.
-struct At {
-  const std::string& path;
-  const char* suffix;
-  operator std::string() const { return path + suffix; }
-};
-std::string PathText(const std::string& path) { return path; }
-std::string PathText(const At& at) { return at; }
 
 template <class Path>
 std::string_view String(const json& j, const Path& path) {
@@ -135,7 +159,8 @@ platform::Quaternion RotationOf(const json& j, const Path& path) {
   return q.Normalized();
 }
 
-platform::Color ColorOf(const json& j, const std::string& path) {
+template <class Path>
+platform::Color ColorOf(const json& j, const Path& path) {
   const auto v = Floats(j, path, 3, 4, "a colour [r, g, b] or [r, g, b, a]");
   return {v[0], v[1], v[2], v.size() == 4 ? v[3] : 1.0f};
 }
@@ -283,16 +308,10 @@ class Reader {
     // Members last: every id is known by now.
     for (const Pending& pending : _pending) {
       _file = pending.file;
-      // The component's place, joined once for all its members.
-      std::string owner;
-      auto ReadMember = [&](std::string_view key, const json& value) {
-        if (owner.empty()) owner = PathOf(pending);
-        this->ReadMember(pending, owner, key, value);
-      };
       for (const auto& [key, value] : pending.description->items()) {
         if (key == "id" || key == "type" || key == "enabled") continue;
         if (key != "members") {
-          Guarded([&, &key = key, &value = value] { ReadMember(key, value); });
+          Guarded([&, &key = key, &value = value] { ReadMember(pending, key, value); });
           continue;
         }
         // Members whose names the component keys already take ("type", "id").
@@ -300,7 +319,7 @@ class Reader {
         Guarded([&, &value = value] {
           ObjectAt(value, PathOf(pending) + ".members", "an object of member names and values");
           for (const auto& [name, memberValue] : value.items()) {
-            Guarded([&, &name = name, &memberValue = memberValue] { ReadMember(name, memberValue); });
+            Guarded([&, &name = name, &memberValue = memberValue] { ReadMember(pending, name, memberValue); });
           }
         });
       }
@@ -1142,14 +1161,14 @@ class Reader {
 
   // >>members
 
-  // `owner` is PathOf(pending).
-  void ReadMember(const Pending& pending, const std::string& owner, std::string_view key, const json& value) {
+  void ReadMember(const Pending& pending, std::string_view key, const json& value) {
     ComponentPlan& component = pending.object->components[pending.component];
-    std::string path;
-    path.reserve(owner.size() + 1 + std::min(key.size(), kMaxExcerpt));
-    path += owner;
-    path += '.';
-    path += Excerpt(key);
+    const Lazy path{[&] {
+      std::string text = PathOf(pending);
+      text += '.';
+      text += Excerpt(key);
+      return text;
+    }};
     const MemberInfo* member = component.type->FindMember(key);
     if (!member) Fail(path, component.type->name + " has no field or property " + Quoted(key));
     if (!member->writable || !member->set) Fail(path, Quoted(key) + " is read-only");
@@ -1167,7 +1186,8 @@ class Reader {
     component.members.push_back({member, std::string(key), pending.path, std::move(read)});
   }
 
-  PlanValue ReadValue(const MemberInfo& member, ValueKind kind, const json& j, const std::string& path) {
+  template <class Path>
+  PlanValue ReadValue(const MemberInfo& member, ValueKind kind, const json& j, const Path& path) {
     PlanValue out;
     switch (kind) {
       case ValueKind::Bool: out.plain = Bool(j, path); break;
@@ -1216,7 +1236,7 @@ class Reader {
         if (member.elementKind == ValueKind::List) Fail(path, "lists of lists cannot be set from a level");
         out.kind = PlanValue::Kind::List;
         for (size_t i = 0; i < j.size(); ++i) {
-          out.items.push_back(ReadValue(member, member.elementKind, j[i], path + "[" + std::to_string(i) + "]"));
+          out.items.push_back(ReadValue(member, member.elementKind, j[i], PathText(path) + "[" + std::to_string(i) + "]"));
         }
         break;
       }
@@ -1224,18 +1244,20 @@ class Reader {
     return out;
   }
 
-  int32_t LayerMask(const json& j, const std::string& path) {
+  template <class Path>
+  int32_t LayerMask(const json& j, const Path& path) {
     AllowKeys(j, path, {"layers"}, "a layer mask");
     if (!j.contains("layers") || !j["layers"].is_array()) Fail(path, "a layer mask is {\"layers\": [names]}");
     uint32_t mask = 0;
     const json& names = j["layers"];
     for (size_t i = 0; i < names.size(); ++i) {
-      mask |= 1u << LayerNumber(names[i], path + ".layers[" + std::to_string(i) + "]");
+      mask |= 1u << LayerNumber(names[i], PathText(path) + ".layers[" + std::to_string(i) + "]");
     }
     return static_cast<int32_t>(mask);
   }
 
-  static platform::EnumValue EnumOf(const MemberInfo& member, const json& j, const std::string& path) {
+  template <class Path>
+  static platform::EnumValue EnumOf(const MemberInfo& member, const json& j, const Path& path) {
     platform::EnumValue value{0, member.enumNames};
     if (j.is_string()) {
       for (const auto& [number, name] : member.enumNames) {
@@ -1258,7 +1280,8 @@ class Reader {
     Fail(path, Shown(j) + " is not a value of the enumeration (" + names + ")");
   }
 
-  RefTarget Reference(const MemberInfo& member, const json& j, const std::string& path) {
+  template <class Path>
+  RefTarget Reference(const MemberInfo& member, const json& j, const Path& path) {
     if (!j.is_object() || j.size() != 1 || !j.contains("ref")) Expected(path, "a reference {\"ref\": id} or null", j);
     const std::string_view id = String(j["ref"], At{path, ".ref"});
     auto it = _plan.ids.find(id);
