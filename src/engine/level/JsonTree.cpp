@@ -37,7 +37,8 @@ const JsonValue* JsonValue::find(std::string_view key) const {
     }
     return last;
   }
-  const JsonValue* at = std::lower_bound(first, last, key, [](const JsonValue& v, std::string_view k) { return v.key() < k; });
+  const JsonValue* at =
+      std::lower_bound(first, last, key, [](const JsonValue& v, std::string_view k) { return v.key() < k; });
   return at != last && at->key() == key ? at : last;
 }
 

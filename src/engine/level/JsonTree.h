@@ -40,7 +40,9 @@ class JsonValue {
   /// The value, or false, 0 or "" when it is of another kind.
   bool AsBool() const { return _kind == Kind::Bool && _bool; }
   double AsNumber() const;
-  std::string_view AsString() const { return _kind == Kind::String ? std::string_view(_chars, _size) : std::string_view(); }
+  std::string_view AsString() const {
+    return _kind == Kind::String ? std::string_view(_chars, _size) : std::string_view();
+  }
 
   /// An object member's key (empty for any other value).
   std::string_view key() const { return {_key, _keyLength}; }

@@ -707,8 +707,12 @@ class Reader {
       ObjectAt(description[key], base, "an object of property names and values");
       for (const auto& [name, value] : description[key].items()) read(name, value, base + "." + Excerpt(name));
     };
-    table("floats", [&](std::string_view name, const json& v, const std::string& p) { plan.floats[std::string(name)] = Float(v, p); });
-    table("colors", [&](std::string_view name, const json& v, const std::string& p) { plan.colors[std::string(name)] = ColorOf(v, p); });
+    table("floats", [&](std::string_view name, const json& v, const std::string& p) {
+      plan.floats[std::string(name)] = Float(v, p);
+    });
+    table("colors", [&](std::string_view name, const json& v, const std::string& p) {
+      plan.colors[std::string(name)] = ColorOf(v, p);
+    });
     table("vectors", [&](std::string_view name, const json& v, const std::string& p) {
       const auto f = Floats(v, p, 2, 4, "an array of 2 to 4 numbers");
       plan.vectors[std::string(name)] = {f[0], f[1], f.size() > 2 ? f[2] : 0.0f, f.size() > 3 ? f[3] : 0.0f};
@@ -1236,7 +1240,8 @@ class Reader {
         if (member.elementKind == ValueKind::List) Fail(path, "lists of lists cannot be set from a level");
         out.kind = PlanValue::Kind::List;
         for (size_t i = 0; i < j.size(); ++i) {
-          out.items.push_back(ReadValue(member, member.elementKind, j[i], PathText(path) + "[" + std::to_string(i) + "]"));
+          const std::string item = PathText(path) + "[" + std::to_string(i) + "]";
+          out.items.push_back(ReadValue(member, member.elementKind, j[i], item));
         }
         break;
       }

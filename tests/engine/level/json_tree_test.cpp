@@ -30,7 +30,10 @@ std::string Written(const JsonValue& v) {
   return out;
 }
 
-std::string Nested(int depth) { return std::string(static_cast<size_t>(depth), '[') + std::string(static_cast<size_t>(depth), ']'); }
+std::string Nested(int depth) {
+  const auto count = static_cast<size_t>(depth);
+  return std::string(count, '[') + std::string(count, ']');
+}
 
 TEST(JsonTree, TakesWhatTheCheckedReaderTakesAndRefusesTheRestWithItsFault) {
   const std::vector<std::string> texts = {
@@ -119,7 +122,8 @@ TEST(JsonTree, ValuesAsTheLevelReaderAsksForThem) {
   // Messages quote values as the library writes them.
   EXPECT_EQ(root["f"].dump(), "-1.5");
   EXPECT_EQ(root["a"].dump(), R"([1,"2",[3]])");
-  EXPECT_EQ(JsonTree::Parse("[1.0, -0, 1e2, 18446744073709551615]").Root().dump(), "[1.0,0,100.0,18446744073709551615]");
+  EXPECT_EQ(JsonTree::Parse("[1.0, -0, 1e2, 18446744073709551615]").Root().dump(),
+            "[1.0,0,100.0,18446744073709551615]");
   EXPECT_EQ(engine::level::DumpString("a\"b\n"), R"("a\"b\n")");
   EXPECT_EQ(engine::level::Describe(root["a"]), "an array");
 }
