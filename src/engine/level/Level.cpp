@@ -1,6 +1,7 @@
 #include "engine/level/Level.h"
 
 #include "engine/level/ContentFiles.h"
+#include "engine/level/Excerpt.h"
 #include "engine/level/LevelPlan.h"
 
 namespace engine {
@@ -36,6 +37,28 @@ LevelError::LevelError(std::string file, std::string path, std::string message)
       _message(std::move(message)) {}
 
 namespace level {
+
+std::string ComponentPath(const ObjectPlan& object, const ComponentPlan& component) {
+  std::string path = object.path;
+  if (component.listIndex == ComponentPlan::kFromModel) {
+    path += '/';
+    path += component.type->name;
+    return path;
+  }
+  path += "/components[";
+  path += std::to_string(component.listIndex);
+  path += "] (";
+  path += Excerpt(component.type->name);
+  path += ')';
+  return path;
+}
+
+std::string MemberPath(const ObjectPlan& object, const ComponentPlan& component, const MemberPlan& member) {
+  std::string path = member.owner.empty() ? ComponentPath(object, component) : member.owner;
+  path += '.';
+  path += Excerpt(member.key);
+  return path;
+}
 
 fs::path ContentRootFor(const std::string& levelFile, const LevelOptions& options) {
   if (!options.contentRoot.empty()) return fs::absolute(options.contentRoot).lexically_normal();

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/core/Access.h"
 #include "engine/level/LevelPlan.h"
@@ -30,18 +31,22 @@ class Builder {
     try {
       MakeAssets(loaded);
       MakeProfiles();
-      size_t objects = 0;
-      for (const auto& root : _plan.roots) objects += Count(*root);
-      _objects.reserve(objects);
-      _made.reserve(objects);
+      size_t objects = 0, components = 0;
+      for (const auto& root : _plan.roots) Count(*root, objects, components);
+      _all.reserve(objects + components);
+      _components.reserve(components);
+      // Only what an id names is looked up again: the rest is made without a map entry each.
+      for (const auto& [id, target] : _plan.ids) {
+        if (target.object) _targets.insert(target.object);
+      }
       for (const auto& root : _plan.roots) _roots.push_back(MakeObject(*root, nullptr));
-      for (const auto& [plan, component] : _components) SetMembers(*plan, *component);
+      for (const Staged& staged : _components) SetMembers(*staged.object, *staged.plan, *staged.component);
     } catch (const LevelError&) {
       Discard();
       throw;
     } catch (const std::exception& error) {
       Discard();
-      throw LevelError(_file, _where ? *_where : std::string(), error.what());
+      throw LevelError(_file, _where.Text(), error.what());
     }
 
     for (size_t i = 0; i < _plan.layers.size(); ++i) {
@@ -75,7 +80,7 @@ class Builder {
 
   void MakeAssets(LoadedLevel& loaded) {
     for (const MeshPlan& plan : _plan.meshes) {
-      _where = &plan.path;
+      _where = {&plan.path};
       _meshes.emplace_back(&MakeMesh(plan));
     }
     // The pixels are the CPU copy: a device uploads them when it first draws
@@ -93,7 +98,7 @@ class Builder {
       texture.Apply(mipmaps);
     }
     for (const MaterialPlan& plan : _plan.materials) {
-      _where = &plan.path;
+      _where = {&plan.path};
       platform::Material& material = platform::Material::Create(plan.shader);
       _materials.emplace_back(&material);
       if (!plan.id.empty()) material.SetName(plan.id);
@@ -116,7 +121,7 @@ class Builder {
 
   void MakeProfiles() {
     for (const ProfilePlan& plan : _plan.profiles) {
-      _where = &plan.path;
+      _where = {&plan.path};
       auto& profile = platform::CreateDataObject<platform::PostProcessProfile>();
       _profiles.emplace_back(&profile);
       profile.SetName(plan.id);
@@ -177,39 +182,42 @@ class Builder {
   }
 
   std::unique_ptr<SceneObject> MakeObject(const ObjectPlan& plan, SceneObject* parent) {
-    _where = &plan.path;
+    _where = {&plan.path};
     std::unique_ptr<SceneObject> object(SceneAccess::New(plan.name));
     SceneAccess::SetParentPointer(*object, parent);
     object->SetLayer(plan.layer);
     object->SetTag(plan.tag);
     SceneAccess::SetActiveQuietly(*object, plan.active);
-    _objects[&plan] = object.get();
+    const bool target = _targets.contains(&plan);
+    if (target) _objects[&plan] = object.get();
+    SceneAccess::Components(*object).reserve(plan.components.size() + 1);
 
     auto& transform = static_cast<platform::Transform&>(Attach(*object, std::make_unique<platform::Transform>()));
     transform.SetLocalPosition(plan.position);
     transform.SetLocalRotation(plan.rotation);
     transform.SetLocalScale(plan.scale);
 
-    auto& made = _made[&plan];
+    std::vector<Component*>* made = target ? &_made[&plan] : nullptr;
     for (const ComponentPlan& component : plan.components) {
-      _where = &component.path;
+      _where = {nullptr, &plan, &component};
       std::unique_ptr<Component> instance = component.type->construct();
       // Set before attaching, so that no hook can run yet.
       if (!component.enabled) instance->SetEnabled(false);
       Component& added = Attach(*object, std::move(instance));
-      made.push_back(&added);
-      _components.emplace_back(&component, &added);
+      if (made) made->push_back(&added);
+      _components.push_back({&plan, &component, &added});
     }
+    SceneAccess::Children(*object).reserve(plan.children.size());
     for (const auto& child : plan.children) {
       SceneAccess::Children(*object).push_back(MakeObject(*child, object.get()));
     }
     return object;
   }
 
-  static size_t Count(const ObjectPlan& plan) {
-    size_t count = 1;
-    for (const auto& child : plan.children) count += Count(*child);
-    return count;
+  static void Count(const ObjectPlan& plan, size_t& objects, size_t& components) {
+    ++objects;
+    components += plan.components.size();
+    for (const auto& child : plan.children) Count(*child, objects, components);
   }
 
   Object* Resolve(const RefTarget& target) const {
@@ -238,9 +246,9 @@ class Builder {
     return {};
   }
 
-  void SetMembers(const ComponentPlan& plan, Component& component) {
+  void SetMembers(const ObjectPlan& object, const ComponentPlan& plan, Component& component) {
     for (const MemberPlan& member : plan.members) {
-      _where = &member.path;
+      _where = {nullptr, &object, &plan, &member};
       // A setter may refuse a value the reader could not judge (its own range rules).
       member.member->set(component, ValueOf(member.value));
     }
@@ -249,15 +257,34 @@ class Builder {
   const LevelPlan& _plan;
   const std::string& _file;
   // The plan's path of what is being made, for a fault (the plan outlives the build).
-  const std::string* _where = nullptr;
+  struct Place {
+    const std::string* path = nullptr;
+    const ObjectPlan* object = nullptr;
+    const ComponentPlan* component = nullptr;
+    const MemberPlan* member = nullptr;
+    std::string Text() const {
+      if (path) return *path;
+      if (member) return MemberPath(*object, *component, *member);
+      if (component) return ComponentPath(*object, *component);
+      return {};
+    }
+  };
+  Place _where;
   std::vector<Ref<platform::Mesh>> _meshes;
   std::vector<Ref<platform::Material>> _materials;
   std::vector<Ref<platform::Texture2D>> _textures;
   std::vector<Ref<platform::PostProcessProfile>> _profiles;
   std::vector<std::unique_ptr<SceneObject>> _roots;
+  // The objects ids name, and what was made of them.
+  std::unordered_set<const ObjectPlan*> _targets;
   std::unordered_map<const ObjectPlan*, SceneObject*> _objects;
   std::unordered_map<const ObjectPlan*, std::vector<Component*>> _made;
-  std::vector<std::pair<const ComponentPlan*, Component*>> _components;
+  struct Staged {
+    const ObjectPlan* object;
+    const ComponentPlan* plan;
+    Component* component;
+  };
+  std::vector<Staged> _components;
   // Every component in creation order (each object's transform first).
   std::vector<Component*> _all;
 };

@@ -53,16 +53,26 @@ struct PlanValue {
   std::vector<PlanValue> items;
 };
 
+/// A member set by the file. Its place is joined only for a fault (see
+/// MemberPath): a large level sets millions and fails at few.
 struct MemberPlan {
   const platform::MemberInfo* member = nullptr;
-  std::string path;
+  /// The key that set it, and the place of the entry it is in when that is
+  /// not its component's own (an override); empty: the component's.
+  std::string key;
+  std::string owner;
   PlanValue value;
 };
 
 struct ComponentPlan {
+  /// For `listIndex`: a component a model's node made, not one of "components".
+  static constexpr size_t kFromModel = static_cast<size_t>(-1);
+
   const platform::TypeInfo* type = nullptr;
   std::string id;
-  std::string path;
+  /// Its index in its object's "components"; its place is joined only for a
+  /// fault (see ComponentPath).
+  size_t listIndex = kFromModel;
   bool enabled = true;
   std::vector<MemberPlan> members;
 };
@@ -140,6 +150,12 @@ struct LevelPlan {
   /// Ids with what they name, for LoadedLevel::byId.
   std::map<std::string, RefTarget, std::less<>> ids;
 };
+
+/// Where a component of `object` lies, as faults name it:
+/// "path/components[1] (Type)", or "path/Type" for one a model made.
+std::string ComponentPath(const ObjectPlan& object, const ComponentPlan& component);
+/// Where a member lies, as faults name it: "<component or owner>.key".
+std::string MemberPath(const ObjectPlan& object, const ComponentPlan& component, const MemberPlan& member);
 
 /// The folder asset paths of a level are relative to (see Level.h).
 std::filesystem::path ContentRootFor(const std::string& levelFile, const LevelOptions& options);

@@ -10,7 +10,8 @@
 #include <unordered_map>
 
 #include "engine/core/Access.h"
-#include "engine/level/CheckedJson.h"
+#include "engine/level/JsonDocument.h"
+#include "engine/level/JsonTree.h"
 #include "engine/level/ContentFiles.h"
 #include "engine/level/Excerpt.h"
 #include "engine/level/LevelPlan.h"
@@ -18,7 +19,7 @@
 
 namespace engine::level {
 namespace fs = std::filesystem;
-using json = Json;
+using json = JsonValue;
 using platform::MemberInfo;
 using platform::TypeInfo;
 using platform::Value;
@@ -37,29 +38,62 @@ struct Fault {
 
 // A value as a message shows it: JSON, cut short.
 std::string Shown(const json& j) {
-  return j.is_string() ? json(Excerpt(j.get_ref<const std::string&>())).dump() : Excerpt(j.dump());
+  return j.is_string() ? DumpString(Excerpt(j.AsString())) : Excerpt(j.dump());
 }
 
 [[noreturn]] void Expected(const std::string& path, const std::string& what, const json& got) {
   Fail(path, "expected " + what + ", got " + Describe(got));
 }
 
+// A value's place, joined only for a fault: a large level asks for millions
+// of places and fails at few. A place is a string, a place and a suffix (At),
+// or whatever a function makes (Lazy).
+template <class F>
+struct Lazy {
+  F make;
+  operator std::string() const { return make(); }
+};
+template <class Base>
+struct At {
+  const Base& path;
+  const char* suffix;
+  operator std::string() const;
+};
+std::string PathText(const std::string& path) { return path; }
+template <class F>
+std::string PathText(const Lazy<F>& lazy) {
+  return lazy.make();
+}
+template <class Base>
+std::string PathText(const At<Base>& at) {
+  std::string text = PathText(at.path);
+  text += at.suffix;
+  return text;
+}
+template <class Base>
+At<Base>::operator std::string() const {
+  return PathText(*this);
+}
+
 // >>values
 
-double Number(const json& j, const std::string& path) {
+template <class Path>
+double Number(const json& j, const Path& path) {
   if (!j.is_number()) Expected(path, "a number", j);
-  const double v = j.get<double>();
+  const double v = j.AsNumber();
   if (!std::isfinite(v)) Fail(path, "the number is not finite");
   return v;
 }
 
-float Float(const json& j, const std::string& path) {
+template <class Path>
+float Float(const json& j, const Path& path) {
   const double v = Number(j, path);
   if (std::fabs(v) > std::numeric_limits<float>::max()) Fail(path, "the number is out of range for a float");
   return static_cast<float>(v);
 }
 
-int32_t Int(const json& j, const std::string& path, int64_t min = std::numeric_limits<int32_t>::min(),
+template <class Path>
+int32_t Int(const json& j, const Path& path, int64_t min = std::numeric_limits<int32_t>::min(),
             int64_t max = std::numeric_limits<int32_t>::max()) {
   if (!j.is_number()) Expected(path, "an integer", j);
   const double v = Number(j, path);
@@ -71,41 +105,40 @@ int32_t Int(const json& j, const std::string& path, int64_t min = std::numeric_l
   return static_cast<int32_t>(v);
 }
 
-// A value's place as its parent's path and a suffix, joined only for a
-// fault: a large level asks for millions of places and fails at few.
-struct At {
-  const std::string& path;
-  const char* suffix;
-  operator std::string() const { return path + suffix; }
-};
-std::string PathText(const std::string& path) { return path; }
-std::string PathText(const At& at) { return at; }
 
 template <class Path>
-const std::string& String(const json& j, const Path& path) {
+std::string_view String(const json& j, const Path& path) {
   if (!j.is_string()) Expected(PathText(path), "a string", j);
-  return j.get_ref<const std::string&>();
+  return j.AsString();
 }
 
 template <class Path>
 bool Bool(const json& j, const Path& path) {
   if (!j.is_boolean()) Expected(PathText(path), "true or false", j);
-  return j.get<bool>();
+  return j.AsBool();
 }
 
+// Up to four numbers, as every array of numbers a level sets is: kept in
+// place, as a level may set millions of them.
+struct SmallFloats {
+  std::array<float, 4> values{};
+  size_t count = 0;
+  size_t size() const { return count; }
+  float operator[](size_t i) const { return values[i]; }
+};
+
 template <class Path>
-std::vector<float> Floats(const json& j, const Path& path, size_t minCount, size_t maxCount, const char* what) {
+SmallFloats Floats(const json& j, const Path& path, size_t minCount, size_t maxCount, const char* what) {
   if (!j.is_array() || j.size() < minCount || j.size() > maxCount) Expected(PathText(path), what, j);
-  std::vector<float> out;
-  out.reserve(j.size());
+  SmallFloats out;
   for (size_t i = 0; i < j.size(); ++i) {
     // An item's path is made only for its fault.
     const json& item = j[i];
-    const double v = item.is_number() ? item.get<double>() : 0.0;
+    const double v = item.is_number() ? item.AsNumber() : 0.0;
     if (item.is_number() && std::isfinite(v) && std::fabs(v) <= std::numeric_limits<float>::max()) {
-      out.push_back(static_cast<float>(v));
+      out.values[out.count++] = static_cast<float>(v);
     } else {
-      out.push_back(Float(item, PathText(path) + "[" + std::to_string(i) + "]"));
+      out.values[out.count++] = Float(item, PathText(path) + "[" + std::to_string(i) + "]");
     }
   }
   return out;
@@ -126,7 +159,8 @@ platform::Quaternion RotationOf(const json& j, const Path& path) {
   return q.Normalized();
 }
 
-platform::Color ColorOf(const json& j, const std::string& path) {
+template <class Path>
+platform::Color ColorOf(const json& j, const Path& path) {
   const auto v = Floats(j, path, 3, 4, "a colour [r, g, b] or [r, g, b, a]");
   return {v[0], v[1], v[2], v.size() == 4 ? v[3] : 1.0f};
 }
@@ -309,8 +343,9 @@ class Reader {
     std::set<std::string, std::less<>> ids;
   };
 
-  const std::string& PathOf(const Pending& pending) const {
-    return pending.path.empty() ? pending.object->components[pending.component].path : pending.path;
+  static std::string PathOf(const Pending& pending) {
+    if (!pending.path.empty()) return pending.path;
+    return ComponentPath(*pending.object, pending.object->components[pending.component]);
   }
 
   // A fault of the file being read.
@@ -342,7 +377,7 @@ class Reader {
     }
   }
 
-  void ClaimId(const std::string& id, const std::string& path) {
+  void ClaimId(std::string_view id, const std::string& path) {
     if (id.empty()) Fail(path + ".id", "an id cannot be empty");
     auto [it, fresh] = _idPaths.emplace(id, std::make_pair(_file, path));
     if (!fresh) {
@@ -351,7 +386,7 @@ class Reader {
       Fail(path + ".id", "the id " + Quoted(id) + " is already used by " +
                              (file == _file ? first : shown + ": " + first));
     }
-    for (Include* include : _includes) include->ids.insert(id);
+    for (Include* include : _includes) include->ids.emplace(id);
   }
 
   // >>layers
@@ -377,7 +412,7 @@ class Reader {
   template <class Path>
   int32_t LayerNumber(const json& j, const Path& path) {
     if (j.is_number()) return Int(j, PathText(path), 0, platform::Layers::kCount - 1);
-    const std::string& name = String(j, path);
+    const std::string_view name = String(j, path);
     for (size_t i = 0; i < _plan.layers.size(); ++i) {
       if (!name.empty() && _plan.layers[i] == name) return static_cast<int32_t>(i);
     }
@@ -398,9 +433,10 @@ class Reader {
       if (section->size() > LevelLimits::kMaxAssetsPerKind) {
         Fail(base, "more than " + std::to_string(LevelLimits::kMaxAssetsPerKind) + " " + kind);
       }
-      for (const auto& [id, description] : section->items()) {
+      for (const auto& [key, description] : section->items()) {
+        const std::string id(key);
         const std::string path = base + "." + Excerpt(id);
-        Guarded([&, &id = id, &description = description] {
+        Guarded([&, &description = description] {
           ClaimId(id, path);
           ObjectAt(description, path, "an object");
           if (std::string_view(kind) == "models") {
@@ -444,7 +480,7 @@ class Reader {
                 const char* what, const char* plural) {
     if (j.is_string()) {
       for (size_t i = 0; i < count; ++i) {
-        if (name(i) == j.get<std::string>()) return i;
+        if (name(i) == j.AsString()) return i;
       }
       Fail(path, "the model has no " + std::string(what) + " named " + Shown(j));
     }
@@ -483,7 +519,7 @@ class Reader {
     if (description.contains("primitive") == description.contains("gltf")) Fail(path, "a mesh needs one of \"primitive\" or \"gltf\"");
     if (description.contains("primitive")) {
       if (description.contains("mesh")) Fail(path + ".mesh", "a primitive mesh takes no \"mesh\"");
-      const std::string& primitive = String(description["primitive"], path + ".primitive");
+      const std::string primitive(String(description["primitive"], path + ".primitive"));
       static const std::set<std::string, std::less<>> known{"cube", "sphere", "cylinder", "plane", "quad"};
       if (!known.contains(primitive)) {
         Fail(path + ".primitive", "unknown primitive " + Quoted(primitive) + " (cube, sphere, cylinder, plane, quad)");
@@ -653,7 +689,7 @@ class Reader {
     plan.path = path;
     if (description.contains("gltf")) {
       auto model = Model(description["gltf"], path + ".gltf");
-      const size_t material = FindIn(description.contains("material") ? description["material"] : json(0), path + ".material",
+      const size_t material = FindIn(description.contains("material") ? description["material"] : JsonValue::Zero(), path + ".material",
                                      model->materials.size(), [&](size_t i) { return model->materials[i].name; },
                                      "material", "materials");
       ModelImages(*model, material, path);
@@ -671,11 +707,15 @@ class Reader {
       ObjectAt(description[key], base, "an object of property names and values");
       for (const auto& [name, value] : description[key].items()) read(name, value, base + "." + Excerpt(name));
     };
-    table("floats", [&](const std::string& name, const json& v, const std::string& p) { plan.floats[name] = Float(v, p); });
-    table("colors", [&](const std::string& name, const json& v, const std::string& p) { plan.colors[name] = ColorOf(v, p); });
-    table("vectors", [&](const std::string& name, const json& v, const std::string& p) {
+    table("floats", [&](std::string_view name, const json& v, const std::string& p) {
+      plan.floats[std::string(name)] = Float(v, p);
+    });
+    table("colors", [&](std::string_view name, const json& v, const std::string& p) {
+      plan.colors[std::string(name)] = ColorOf(v, p);
+    });
+    table("vectors", [&](std::string_view name, const json& v, const std::string& p) {
       const auto f = Floats(v, p, 2, 4, "an array of 2 to 4 numbers");
-      plan.vectors[name] = {f[0], f[1], f.size() > 2 ? f[2] : 0.0f, f.size() > 3 ? f[3] : 0.0f};
+      plan.vectors[std::string(name)] = {f[0], f[1], f.size() > 2 ? f[2] : 0.0f, f.size() > 3 ? f[3] : 0.0f};
     });
     if (description.contains("texture")) {
       const std::string where = path + ".texture";
@@ -700,7 +740,7 @@ class Reader {
       plan.hasDepthOfField = true;
       if (dof.contains("enabled")) {
         if (!dof["enabled"].is_boolean()) Fail(base + ".enabled", "expected true or false");
-        plan.enabled = dof["enabled"].get<bool>();
+        plan.enabled = dof["enabled"].AsBool();
       }
       auto number = [&](const char* key, float& out) {
         if (!dof.contains(key)) return;
@@ -747,7 +787,7 @@ class Reader {
   void ReadPrefab(const json& entry, const std::string& where, const std::string& parentPath,
                   std::vector<std::unique_ptr<ObjectPlan>>& into) {
     AllowKeys(entry, where, {"prefab", "overrides"}, "a prefab entry");
-    const std::string& name = String(entry["prefab"], where + ".prefab");
+    const std::string name(String(entry["prefab"], where + ".prefab"));
     auto given = _options.prefabs.find(name);
     const bool inMemory = given != _options.prefabs.end();
     const fs::path file = inMemory ? fs::path(name) : ContentFile(entry["prefab"], where + ".prefab");
@@ -766,9 +806,11 @@ class Reader {
     } catch (const ContentPathError& error) {
       Fail(where + ".prefab", error.what());
     }
-    json& doc = _prefabs.emplace_back();
+    // The tree points into its text, and pending members into the tree.
+    const std::string& kept = _prefabTexts.emplace_back(std::move(text));
+    JsonTree& tree = _prefabs.emplace_back();
     try {
-      doc = ParseCheckedJson(text);
+      tree = JsonTree::Parse(kept);
     } catch (const JsonFault& fault) {
       throw LevelError(shown, fault.where, fault.message);
     }
@@ -785,7 +827,7 @@ class Reader {
       } inside{*this, _file};
       _includes.push_back(&include);
       _file = shown;
-      ReadPrefabDocument(doc, parentPath, into);
+      ReadPrefabDocument(tree.Root(), parentPath, into);
     }
     if (auto overrides = entry.find("overrides"); overrides != entry.end()) {
       ApplyOverrides(*overrides, where + ".overrides", include.ids);
@@ -875,8 +917,8 @@ class Reader {
       if (!CountObject(plan.path, fallback)) return false;
       if (!j.is_object()) Expected(plan.path + fallback, "an object", j);
       auto name = j.find("name");
-      if (name != j.end() && name->is_string() && !name->get_ref<const std::string&>().empty()) {
-        plan.path += Excerpt(name->get_ref<const std::string&>());
+      if (name != j.end() && name->is_string() && !name->AsString().empty()) {
+        plan.path += Excerpt(name->AsString());
       } else {
         plan.path += fallback;
       }
@@ -888,51 +930,70 @@ class Reader {
     return true;
   }
 
+  // The keys an object may have, in the order they are read.
+  enum ObjectKey { kId, kName, kLayer, kTag, kActive, kPosition, kRotation, kScale, kModel, kNode, kComponents, kChildren };
+  static constexpr std::array<std::string_view, 12> kObjectKeys = {
+      "id", "name", "layer", "tag", "active", "position", "rotation", "scale", "model", "node", "components", "children"};
+
   // Sets what `j` gives on `plan`, whose path is set; keeps the rest. `path`
   // places `j` in its file (an override's lies apart from the object's).
   void ReadObjectInto(const json& j, ObjectPlan& plan, const std::string& path) {
+    // Each member in its slot, in one pass: an object is read millions of times.
+    std::array<const json*, kObjectKeys.size()> given{};
+    bool unknown = false;
+    for (const json& member : j) {
+      size_t k = 0;
+      while (k < kObjectKeys.size() && kObjectKeys[k] != member.key()) ++k;
+      if (k == kObjectKeys.size()) {
+        unknown = true;
+      } else {
+        given[k] = &member;
+      }
+    }
+    if (unknown) {
+      Guarded([&] {
+        AllowKeys(j, path,
+                  {"id", "name", "layer", "tag", "active", "position", "rotation", "scale", "model", "node", "components",
+                   "children"},
+                  "an object");
+      });
+    }
     Guarded([&] {
-      AllowKeys(j, path,
-                {"id", "name", "layer", "tag", "active", "position", "rotation", "scale", "model", "node", "components",
-                 "children"},
-                "an object");
+      if (const json* v = given[kName]) plan.name = String(*v, At{path, ".name"});
     });
     Guarded([&] {
-      if (auto v = j.find("name"); v != j.end()) plan.name = String(*v, At{path, ".name"});
-    });
-    Guarded([&] {
-      if (auto v = j.find("id"); v != j.end()) {
+      if (const json* v = given[kId]) {
         ClaimId(String(*v, path + ".id"), path);
-        plan.id = v->get<std::string>();
+        plan.id = std::string(v->AsString());
         _plan.ids[plan.id] = {RefTarget::Kind::Object, &plan, 0};
       }
     });
     Guarded([&] {
-      if (auto v = j.find("layer"); v != j.end()) plan.layer = LayerNumber(*v, At{path, ".layer"});
+      if (const json* v = given[kLayer]) plan.layer = LayerNumber(*v, At{path, ".layer"});
     });
     Guarded([&] {
-      if (auto v = j.find("tag"); v != j.end()) plan.tag = String(*v, At{path, ".tag"});
+      if (const json* v = given[kTag]) plan.tag = String(*v, At{path, ".tag"});
     });
     Guarded([&] {
-      if (auto v = j.find("active"); v != j.end()) plan.active = Bool(*v, At{path, ".active"});
+      if (const json* v = given[kActive]) plan.active = Bool(*v, At{path, ".active"});
     });
     Guarded([&] {
-      if (auto v = j.find("position"); v != j.end()) plan.position = Vector3Of(*v, At{path, ".position"});
+      if (const json* v = given[kPosition]) plan.position = Vector3Of(*v, At{path, ".position"});
     });
     Guarded([&] {
-      if (auto v = j.find("rotation"); v != j.end()) plan.rotation = RotationOf(*v, At{path, ".rotation"});
+      if (const json* v = given[kRotation]) plan.rotation = RotationOf(*v, At{path, ".rotation"});
     });
     Guarded([&] {
-      if (auto v = j.find("scale"); v != j.end()) plan.scale = Vector3Of(*v, At{path, ".scale"});
+      if (const json* v = given[kScale]) plan.scale = Vector3Of(*v, At{path, ".scale"});
     });
     Guarded([&] {
-      if (auto v = j.find("model"); v != j.end()) AddModel(String(*v, path + ".model"), plan, path + ".model");
+      if (const json* v = given[kModel]) AddModel(String(*v, path + ".model"), plan, path + ".model");
     });
     Guarded([&] {
-      if (auto v = j.find("components"); v != j.end()) ReadComponents(*v, plan);
+      if (const json* v = given[kComponents]) ReadComponents(*v, plan);
     });
     Guarded([&] {
-      if (auto v = j.find("children"); v != j.end()) ReadChildren(*v, plan);
+      if (const json* v = given[kChildren]) ReadChildren(*v, plan);
     });
   }
 
@@ -962,14 +1023,14 @@ class Reader {
   }
 
   // The node a path of names leads to below `parent`: its parent and its index there.
-  std::pair<ObjectPlan*, size_t> FindNode(ObjectPlan& parent, const std::string& names, const std::string& where) {
+  std::pair<ObjectPlan*, size_t> FindNode(ObjectPlan& parent, std::string_view names, const std::string& where) {
     ObjectPlan* holder = nullptr;
     size_t index = 0;
     ObjectPlan* at = &parent;
     size_t start = 0;
     while (start <= names.size()) {
       const size_t slash = std::min(names.find('/', start), names.size());
-      const std::string name = names.substr(start, slash - start);
+      const std::string name(names.substr(start, slash - start));
       const std::optional<size_t> found = _childNames[at].Find(*at, name);
       if (!found) Fail(where, "no node " + Quoted(names) + " below " + parent.path + " (missing " + Quoted(name) + ")");
       holder = at;
@@ -980,7 +1041,7 @@ class Reader {
     return {holder, index};
   }
 
-  void AddModel(const std::string& id, ObjectPlan& plan, const std::string& path) {
+  void AddModel(std::string_view id, ObjectPlan& plan, const std::string& path) {
     auto it = _modelAssets.find(id);
     if (it == _modelAssets.end()) {
       if (_modelIds.contains(id)) return;  // the model failed to read, and said so
@@ -1004,7 +1065,7 @@ class Reader {
     if (node.mesh >= 0) {
       const size_t mesh = ModelMesh(asset.model, static_cast<size_t>(node.mesh));
       plan->components.push_back(AssetHolder(platform::MeshFilter::StaticType(), "sharedMesh",
-                                             {RefTarget::Kind::Mesh, nullptr, mesh}, plan->path));
+                                             {RefTarget::Kind::Mesh, nullptr, mesh}));
       // One material per primitive.
       const auto& subMeshes = model.meshes[static_cast<size_t>(node.mesh)].subMeshes;
       std::vector<RefTarget> materials;
@@ -1017,9 +1078,9 @@ class Reader {
       }
       if (materials.size() == 1) {
         plan->components.push_back(
-            AssetHolder(platform::MeshRenderer::StaticType(), "sharedMaterial", materials[0], plan->path));
+            AssetHolder(platform::MeshRenderer::StaticType(), "sharedMaterial", materials[0]));
       } else {
-        ComponentPlan renderer = AssetHolder(platform::MeshRenderer::StaticType(), "sharedMaterials", {}, plan->path);
+        ComponentPlan renderer = AssetHolder(platform::MeshRenderer::StaticType(), "sharedMaterials", {});
         PlanValue& list = renderer.members[0].value;
         list.kind = PlanValue::Kind::List;
         for (const RefTarget& target : materials) {
@@ -1034,49 +1095,66 @@ class Reader {
     return plan;
   }
 
-  static ComponentPlan AssetHolder(const TypeInfo& type, const char* member, RefTarget target, const std::string& path) {
+  static ComponentPlan AssetHolder(const TypeInfo& type, const char* member, RefTarget target) {
     ComponentPlan component;
     component.type = &type;
-    component.path = path + "/" + type.name;
     MemberPlan& set = component.members.emplace_back();
     set.member = type.FindMember(member);
-    set.path = component.path + "." + member;
+    set.key = member;
     set.value.kind = PlanValue::Kind::Ref;
     set.value.ref = target;
     return component;
   }
 
+  // The registry's type of a name, from the few a level names.
+  const TypeInfo* TypeNamed(std::string_view name) {
+    for (const TypeInfo* seen : _typesSeen) {
+      if (seen->name == name) return seen;
+    }
+    const TypeInfo* info = platform::TypeRegistry::Find(name);
+    if (info) _typesSeen.push_back(info);
+    return info;
+  }
+
   void ReadComponents(const json& list, ObjectPlan& plan) {
-    const std::string base = plan.path + "/components";
-    if (!list.is_array()) Expected(base, "an array of components", list);
+    // Places are joined only for a fault or an id: a level may hold millions of components.
+    auto base = [&] { return plan.path + "/components"; };
+    if (!list.is_array()) Expected(base(), "an array of components", list);
     if (list.size() > LevelLimits::kMaxComponentsPerObject) {
-      Fail(base, "more than " + std::to_string(LevelLimits::kMaxComponentsPerObject) + " components on one object");
+      Fail(base(), "more than " + std::to_string(LevelLimits::kMaxComponentsPerObject) + " components on one object");
     }
     plan.components.reserve(plan.components.size() + list.size());
     for (size_t i = 0; i < list.size(); ++i) {
-      std::string path = base + "[" + std::to_string(i) + "]";
       Guarded([&] {
+        auto where = [&] { return base() + "[" + std::to_string(i) + "]"; };
         const json& j = list[i];
-        if (!j.is_object()) Expected(path, "a component object", j);
+        if (!j.is_object()) Expected(where(), "a component object", j);
         auto type = j.find("type");
-        if (type == j.end()) Fail(path, "a component needs \"type\"");
-        const std::string& typeName = String(*type, At{path, ".type"});
-        path += " (" + Excerpt(typeName) + ")";
-        const TypeInfo* info = platform::TypeRegistry::Find(typeName);
-        if (!info) Fail(path + ".type", "unknown component type " + Quoted(typeName));
+        if (type == j.end()) Fail(where(), "a component needs \"type\"");
+        if (!type->is_string()) Expected(where() + ".type", "a string", *type);
+        const std::string_view typeName = type->AsString();
+        auto at = [&] {
+          std::string path = where();
+          path += " (";
+          path += Excerpt(typeName);
+          path += ')';
+          return path;
+        };
+        const TypeInfo* info = TypeNamed(typeName);
+        if (!info) Fail(at() + ".type", "unknown component type " + Quoted(typeName));
         if (info == &platform::Transform::StaticType()) {
-          Fail(path + ".type", "every object has a Transform: set it with position, rotation and scale");
+          Fail(at() + ".type", "every object has a Transform: set it with position, rotation and scale");
         }
-        if (!info->construct) Fail(path + ".type", Quoted(typeName) + " is abstract: place a class derived from it");
+        if (!info->construct) Fail(at() + ".type", Quoted(typeName) + " is abstract: place a class derived from it");
         ComponentPlan component;
         component.type = info;
-        component.path = std::move(path);
-        const std::string& at = component.path;
-        if (auto enabled = j.find("enabled"); enabled != j.end()) component.enabled = Bool(*enabled, At{at, ".enabled"});
+        component.listIndex = i;
+        if (auto enabled = j.find("enabled"); enabled != j.end()) component.enabled = Bool(*enabled, at() + ".enabled");
         const size_t index = plan.components.size();
         if (auto id = j.find("id"); id != j.end()) {
-          ClaimId(String(*id, at + ".id"), at);
-          component.id = id->get<std::string>();
+          const std::string path = at();
+          ClaimId(String(*id, path + ".id"), path);
+          component.id = std::string(id->AsString());
           _plan.ids[component.id] = {RefTarget::Kind::Component, &plan, index};
         }
         plan.components.push_back(std::move(component));
@@ -1087,9 +1165,14 @@ class Reader {
 
   // >>members
 
-  void ReadMember(const Pending& pending, const std::string& key, const json& value) {
+  void ReadMember(const Pending& pending, std::string_view key, const json& value) {
     ComponentPlan& component = pending.object->components[pending.component];
-    std::string path = PathOf(pending) + "." + Excerpt(key);
+    const Lazy path{[&] {
+      std::string text = PathOf(pending);
+      text += '.';
+      text += Excerpt(key);
+      return text;
+    }};
     const MemberInfo* member = component.type->FindMember(key);
     if (!member) Fail(path, component.type->name + " has no field or property " + Quoted(key));
     if (!member->writable || !member->set) Fail(path, Quoted(key) + " is read-only");
@@ -1098,15 +1181,17 @@ class Reader {
     // A member set again (by an override) takes the new value in its old place.
     for (MemberPlan& set : component.members) {
       if (set.member == member) {
-        set.path = std::move(path);
+        set.key = key;
+        set.owner = pending.path;
         set.value = std::move(read);
         return;
       }
     }
-    component.members.push_back({member, std::move(path), std::move(read)});
+    component.members.push_back({member, std::string(key), pending.path, std::move(read)});
   }
 
-  PlanValue ReadValue(const MemberInfo& member, ValueKind kind, const json& j, const std::string& path) {
+  template <class Path>
+  PlanValue ReadValue(const MemberInfo& member, ValueKind kind, const json& j, const Path& path) {
     PlanValue out;
     switch (kind) {
       case ValueKind::Bool: out.plain = Bool(j, path); break;
@@ -1118,7 +1203,7 @@ class Reader {
         }
         break;
       case ValueKind::Float: out.plain = Float(j, path); break;
-      case ValueKind::String: out.plain = String(j, path); break;
+      case ValueKind::String: out.plain = std::string(String(j, path)); break;
       case ValueKind::Vector2: {
         const auto v = Floats(j, path, 2, 2, KindName(kind));
         out.plain = platform::Vector2{v[0], v[1]};
@@ -1155,7 +1240,8 @@ class Reader {
         if (member.elementKind == ValueKind::List) Fail(path, "lists of lists cannot be set from a level");
         out.kind = PlanValue::Kind::List;
         for (size_t i = 0; i < j.size(); ++i) {
-          out.items.push_back(ReadValue(member, member.elementKind, j[i], path + "[" + std::to_string(i) + "]"));
+          const std::string item = PathText(path) + "[" + std::to_string(i) + "]";
+          out.items.push_back(ReadValue(member, member.elementKind, j[i], item));
         }
         break;
       }
@@ -1163,22 +1249,24 @@ class Reader {
     return out;
   }
 
-  int32_t LayerMask(const json& j, const std::string& path) {
+  template <class Path>
+  int32_t LayerMask(const json& j, const Path& path) {
     AllowKeys(j, path, {"layers"}, "a layer mask");
     if (!j.contains("layers") || !j["layers"].is_array()) Fail(path, "a layer mask is {\"layers\": [names]}");
     uint32_t mask = 0;
     const json& names = j["layers"];
     for (size_t i = 0; i < names.size(); ++i) {
-      mask |= 1u << LayerNumber(names[i], path + ".layers[" + std::to_string(i) + "]");
+      mask |= 1u << LayerNumber(names[i], PathText(path) + ".layers[" + std::to_string(i) + "]");
     }
     return static_cast<int32_t>(mask);
   }
 
-  static platform::EnumValue EnumOf(const MemberInfo& member, const json& j, const std::string& path) {
+  template <class Path>
+  static platform::EnumValue EnumOf(const MemberInfo& member, const json& j, const Path& path) {
     platform::EnumValue value{0, member.enumNames};
     if (j.is_string()) {
       for (const auto& [number, name] : member.enumNames) {
-        if (name == j.get<std::string>()) {
+        if (name == j.AsString()) {
           value.value = number;
           return value;
         }
@@ -1197,9 +1285,10 @@ class Reader {
     Fail(path, Shown(j) + " is not a value of the enumeration (" + names + ")");
   }
 
-  RefTarget Reference(const MemberInfo& member, const json& j, const std::string& path) {
+  template <class Path>
+  RefTarget Reference(const MemberInfo& member, const json& j, const Path& path) {
     if (!j.is_object() || j.size() != 1 || !j.contains("ref")) Expected(path, "a reference {\"ref\": id} or null", j);
-    const std::string& id = String(j["ref"], path + ".ref");
+    const std::string_view id = String(j["ref"], At{path, ".ref"});
     auto it = _plan.ids.find(id);
     if (it == _plan.ids.end()) {
       if (_modelIds.contains(id)) Fail(path, "the id " + Quoted(id) + " names a model, which only \"model\" takes");
@@ -1244,7 +1333,8 @@ class Reader {
   std::string _file;
   std::vector<Include*> _includes;
   // Prefab documents, which the pending members point into.
-  std::deque<json> _prefabs;
+  std::deque<std::string> _prefabTexts;
+  std::deque<JsonTree> _prefabs;
   const LevelOptions& _options;
   LevelPlan& _plan;
   Faults& _faults;
@@ -1261,22 +1351,21 @@ class Reader {
   std::map<std::tuple<const GltfModel*, int, platform::Shader*, bool>, size_t> _modelMaterials;
   std::unordered_map<const ObjectPlan*, ChildNames> _childNames;
   size_t _objectCount = 0;
+  std::vector<const TypeInfo*> _typesSeen;
 };
 
 }  // namespace
 
 void ReadLevelPlan(std::string_view text, const fs::path& contentRoot, const LevelOptions& options, LevelPlan& plan,
                    Faults& faults) {
-  // Before the tree, which it outlives.
-  JsonArena arena;
-  json doc;
+  JsonTree tree;
   try {
-    doc = ParseCheckedJson(text);
+    tree = JsonTree::Parse(text);
   } catch (const JsonFault& fault) {
     faults.Add(fault.where, fault.message);
     return;
   }
-  Reader(contentRoot, options, plan, faults).Read(doc);
+  Reader(contentRoot, options, plan, faults).Read(tree.Root());
 }
 
 std::vector<std::string> ReadBuildFile(const std::string& path) {
@@ -1288,15 +1377,16 @@ std::vector<std::string> ReadBuildFile(const std::string& path) {
   } catch (const ContentPathError& error) {
     fail("", error.what());
   }
-  json doc;
+  JsonTree tree;
   try {
-    doc = ParseCheckedJson(text);
+    tree = JsonTree::Parse(text);
   } catch (const JsonFault& fault) {
     fail(fault.where, fault.message);
   }
+  const json& doc = tree.Root();
   if (!doc.is_object()) fail("", "a build file is a JSON object {\"levels\": [...]}");
   for (const auto& [key, value] : doc.items()) {
-    if (key != "levels") fail(key, "unknown key " + Quoted(key) + " in a build file (known: levels)");
+    if (key != "levels") fail(std::string(key), "unknown key " + Quoted(key) + " in a build file (known: levels)");
   }
   auto levels = doc.find("levels");
   if (levels == doc.end() || !levels->is_array()) fail("levels", "a build file lists its levels in \"levels\": [...]");
@@ -1310,7 +1400,7 @@ std::vector<std::string> ReadBuildFile(const std::string& path) {
     if (!entry.is_string()) fail(where, "expected a level path, got " + Describe(entry));
     fs::path level;
     try {
-      level = ResolveInside(file.parent_path(), file.parent_path(), entry.get<std::string>());
+      level = ResolveInside(file.parent_path(), file.parent_path(), std::string(entry.AsString()));
     } catch (const ContentPathError& error) {
       fail(where, error.what());
     }
