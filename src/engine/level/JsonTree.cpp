@@ -58,7 +58,7 @@ const JsonValue& JsonValue::Zero() {
 }
 
 const JsonValue& JsonValue::Null() {
-  static const JsonValue null;
+  static const JsonValue null{};
   return null;
 }
 
@@ -450,12 +450,18 @@ class JsonTreeBuilder {
       }
     }
     double v = 0.0;
+#if defined(__cpp_lib_to_chars)
     const auto [end, error] = std::from_chars(start, _p, v);
     if (error != std::errc() || end != _p) {
       // Past a double's range: tiny numbers read as the C library reads them, huge ones are refused.
       const std::string token(start, _p);
       v = std::strtod(token.c_str(), nullptr);
     }
+#else
+    // The web build's C++ library reads no floats with from_chars. The program keeps the "C" locale.
+    const std::string token(start, _p);
+    v = std::strtod(token.c_str(), nullptr);
+#endif
     if (!std::isfinite(v)) return false;
     out._kind = JsonValue::Kind::Float;
     out._float = v;

@@ -59,6 +59,11 @@ struct At {
   const char* suffix;
   operator std::string() const;
 };
+// Spelt out for the web build's compiler, which deduces no aggregate's arguments.
+template <class F>
+Lazy(F) -> Lazy<F>;
+template <class Base>
+At(const Base&, const char*) -> At<Base>;
 std::string PathText(const std::string& path) { return path; }
 template <class F>
 std::string PathText(const Lazy<F>& lazy) {
