@@ -111,17 +111,37 @@ void Painter::Fill(const Shape& shape, Color color, float softness) {
   if (!_painted) _bleed = color;
   _painted = true;
   const float edge = std::max(softness, 1.0f);
+  const float reach = edge * 0.5f;  // how far from the outline the soft edge goes, either side
+  // A distance changes by at most a pixel a pixel, so a pixel that far from
+  // the edge stands for as many after it on its row, wholly outside or
+  // wholly inside: a panel's sprite asks for its distance near its outline only.
+  constexpr float kSafety = 1.0f / 64.0f;
   for (int y = 0; y < _height; ++y) {
-    for (int x = 0; x < _width; ++x) {
+    Color* row = _pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(_width);
+    for (int x = 0; x < _width;) {
       const float d = shape({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
-      const float coverage = std::clamp(0.5f - d / edge, 0.0f, 1.0f);
-      if (coverage <= 0) continue;
-      const float a = color.a * coverage;
-      Color& pixel = _pixels[static_cast<size_t>(y) * static_cast<size_t>(_width) + static_cast<size_t>(x)];
-      pixel.r = color.r * a + pixel.r * (1 - a);
-      pixel.g = color.g * a + pixel.g * (1 - a);
-      pixel.b = color.b * a + pixel.b * (1 - a);
-      pixel.a = a + pixel.a * (1 - a);
+      const float left = static_cast<float>(_width - x);
+      float coverage = 1.0f;
+      int run = 1;
+      if (d - reach >= kSafety) {
+        x += static_cast<int>(std::min(std::floor(d - reach - kSafety) + 1.0f, left));
+        continue;
+      }
+      if (-d - reach >= kSafety) {
+        run = static_cast<int>(std::min(std::floor(-d - reach - kSafety) + 1.0f, left));
+      } else {
+        coverage = std::clamp(0.5f - d / edge, 0.0f, 1.0f);
+      }
+      if (coverage > 0) {
+        const float a = color.a * coverage;
+        for (Color* pixel = row + x; pixel != row + x + run; ++pixel) {
+          pixel->r = color.r * a + pixel->r * (1 - a);
+          pixel->g = color.g * a + pixel->g * (1 - a);
+          pixel->b = color.b * a + pixel->b * (1 - a);
+          pixel->a = a + pixel->a * (1 - a);
+        }
+      }
+      x += run;
     }
   }
 }
