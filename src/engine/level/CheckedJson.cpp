@@ -11,57 +11,6 @@
 namespace engine::level {
 using json = Json;
 
-// >>the arena
-
-thread_local JsonArena* JsonArena::_current = nullptr;
-
-namespace {
-// Blocks grow from this size to the largest, doubling.
-constexpr size_t kFirstBlock = size_t{64} << 10;
-constexpr size_t kLargestBlock = size_t{16} << 20;
-constexpr size_t kAlignment = alignof(std::max_align_t);
-}  // namespace
-
-JsonArena::JsonArena() : _outer(_current) { _current = this; }
-
-JsonArena::~JsonArena() {
-  _current = _outer;
-  for (const Block& block : _blocks) ::operator delete(block.data);
-}
-
-void* JsonArena::Allocate(size_t bytes) {
-  JsonArena* arena = _current;
-  if (!arena) return ::operator new(bytes);
-  bytes = (bytes + kAlignment - 1) / kAlignment * kAlignment;
-  if (static_cast<size_t>(arena->_end - arena->_next) < bytes) {
-    const size_t last = arena->_blocks.empty() ? kFirstBlock / 2 : arena->_blocks.back().size;
-    const size_t size = std::max(bytes, std::min(last * 2, kLargestBlock));
-    auto* data = static_cast<std::byte*>(::operator new(size));
-    arena->_blocks.push_back({data, size});
-    arena->_next = data;
-    arena->_end = data + size;
-  }
-  void* p = arena->_next;
-  arena->_next += bytes;
-  return p;
-}
-
-void JsonArena::Free(void* p) {
-  // An arena's values go with it; the newest blocks are the likeliest.
-  for (const JsonArena* arena = _current; arena; arena = arena->_outer) {
-    if (arena->Owns(p)) return;
-  }
-  ::operator delete(p);
-}
-
-bool JsonArena::Owns(const void* p) const {
-  const auto* at = static_cast<const std::byte*>(p);
-  for (size_t i = _blocks.size(); i-- > 0;) {
-    if (at >= _blocks[i].data && at < _blocks[i].data + _blocks[i].size) return true;
-  }
-  return false;
-}
-
 namespace {
 
 // The fault of malformed text at `byte`: its line and column counted from there.

@@ -16,48 +16,8 @@
 
 namespace engine::level {
 
-/// Keeps the JSON values made on this thread while it lives in blocks of its
-/// own, freed all at once with it, instead of one by one: reading a large
-/// level makes and drops millions of small values. Values made while none
-/// lives come from the heap as usual; none may outlive the arena it was made
-/// in. Arenas nest.
-class JsonArena {
- public:
-  JsonArena();
-  ~JsonArena();
-  JsonArena(const JsonArena&) = delete;
-  JsonArena& operator=(const JsonArena&) = delete;
-
-  static void* Allocate(size_t bytes);
-  static void Free(void* p);
-
- private:
-  bool Owns(const void* p) const;
-  struct Block {
-    std::byte* data;
-    size_t size;
-  };
-  std::vector<Block> _blocks;
-  std::byte* _next = nullptr;
-  std::byte* _end = nullptr;
-  JsonArena* _outer;
-  static thread_local JsonArena* _current;
-};
-
-template <class T>
-struct JsonAllocator {
-  using value_type = T;
-  JsonAllocator() = default;
-  template <class U>
-  JsonAllocator(const JsonAllocator<U>&) {}
-  T* allocate(size_t n) { return static_cast<T*>(JsonArena::Allocate(n * sizeof(T))); }
-  void deallocate(T* p, size_t) { JsonArena::Free(p); }
-  friend bool operator==(const JsonAllocator&, const JsonAllocator&) { return true; }
-};
-
-/// The library's JSON value, kept in the current JsonArena.
-using Json = nlohmann::basic_json<std::map, std::vector, std::string, bool, std::int64_t, std::uint64_t, double,
-                                  JsonAllocator>;
+/// The library's JSON value.
+using Json = nlohmann::json;
 
 /// `text` as a JSON value. Besides malformed JSON (at its line and column) and
 /// numbers too large for a double, refuses a key repeated in one object (the

@@ -530,7 +530,6 @@ JsonTree JsonTree::Parse(std::string_view text) {
   }
   // Refused: the checked reader says why, with its message and place.
   JsonTree checked;
-  JsonArena arena;
   const Json j = ParseCheckedJson(text);
   JsonTreeBuilder(text, checked).From(j, checked._root);
   return checked;

@@ -130,26 +130,3 @@ TEST(JsonDocument, AFaultSaysWhereFromTheByteOffset) {
 }
 
 }  // namespace
-
-// The level reader's arena: values made in it live as long as it does, and
-// each value, from the heap, an outer arena or this one, is freed where it
-// came from (freeing arena memory to the heap aborts; the sanitizer build
-// also reports a heap value that is never freed).
-TEST(JsonArena, FreesEachValueWhereItWasMade) {
-  using engine::level::Json;
-  using engine::level::JsonArena;
-  Json heap = Json::array({"made before any arena", Json::object({{"key", "a string too long for a short one"}})});
-  JsonArena outer;
-  Json early = engine::level::ParseCheckedJson(R"({"objects": [{"name": "A", "position": [1, 2, 3]}]})");
-  {
-    JsonArena inner;
-    heap = nullptr;   // back to the heap
-    early = nullptr;  // into the outer arena's blocks, not the heap
-    Json many = Json::array();
-    for (int i = 0; i < 100000; ++i) many.push_back(Json::object({{"index", i}}));  // past the first block
-    EXPECT_EQ(many[99999]["index"], 99999);
-    EXPECT_EQ(many[0]["index"], 0);
-  }
-  early = Json::array({1, 2, 3});  // the outer arena again
-  EXPECT_EQ(early.size(), 3u);
-}

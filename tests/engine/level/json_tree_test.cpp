@@ -60,13 +60,10 @@ TEST(JsonTree, TakesWhatTheCheckedReaderTakesAndRefusesTheRestWithItsFault) {
   for (const std::string& text : texts) {
     std::optional<JsonFault> expected;
     std::string expectedDump;
-    {
-      engine::level::JsonArena arena;
-      try {
-        expectedDump = engine::level::ParseCheckedJson(text).dump();
-      } catch (const JsonFault& fault) {
-        expected = fault;
-      }
+    try {
+      expectedDump = engine::level::ParseCheckedJson(text).dump();
+    } catch (const JsonFault& fault) {
+      expected = fault;
     }
     try {
       const JsonTree tree = JsonTree::Parse(text);
