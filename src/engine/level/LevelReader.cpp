@@ -110,7 +110,6 @@ int32_t Int(const json& j, const Path& path, int64_t min = std::numeric_limits<i
   return static_cast<int32_t>(v);
 }
 
-
 template <class Path>
 std::string_view String(const json& j, const Path& path) {
   if (!j.is_string()) Expected(PathText(path), "a string", j);
