@@ -1,17 +1,32 @@
 // Depth of field, full size, over the sharp scene: the blurred image, the
 // more opaque the wider its circle of confusion (in its alpha, the least
 // about each quarter-size texel), none under half a pixel. Drawn at a depth
-// the scene's depth test turns away where the scene is in focus.
+// the scene's depth test turns away where the scene is in focus, in tiles of
+// the quarter-size scene: a tile whose neighbours are all background too is
+// left out, for the blur there is the background itself.
 precision highp float;
 
 #ifdef VERTEX
-uniform float u_QuadDepth;  // in normalised device coordinates
-in vec3 a_Position;
-in vec2 a_TexCoord;
+uniform float u_QuadDepth;    // in normalised device coordinates
+uniform sampler2D u_Tiles;    // 1 where a tile holds more than background
+uniform vec2 u_TileSize;      // a tile in texture coordinates
 out vec2 v_Uv;
 void main() {
-  v_Uv = a_TexCoord;
-  gl_Position = vec4(a_Position.xy, u_QuadDepth, 1.0);
+  int columns = textureSize(u_Tiles, 0).x;
+  int tile = gl_VertexID / 6;
+  int corner = gl_VertexID - tile * 6;  // two triangles: 0 1 2, 3 4 5
+  ivec2 at = ivec2(tile % columns, tile / columns);
+  ivec2 last = textureSize(u_Tiles, 0) - 1;
+  // The blur reaches less than a tile, so only a tile's own neighbours can reach it.
+  float needed = 0.0;
+  for (int y = -1; y <= 1; ++y) {
+    for (int x = -1; x <= 1; ++x) {
+      needed = max(needed, texelFetch(u_Tiles, clamp(at + ivec2(x, y), ivec2(0), last), 0).r);
+    }
+  }
+  vec2 offset = vec2(corner == 1 || corner >= 4 ? 1.0 : 0.0, corner == 2 || corner == 3 || corner == 5 ? 1.0 : 0.0);
+  v_Uv = (vec2(at) + offset) * u_TileSize;
+  gl_Position = needed > 0.5 ? vec4(v_Uv * 2.0 - 1.0, u_QuadDepth, 1.0) : vec4(2.0, 2.0, 2.0, 1.0);
 }
 #endif
 

@@ -185,6 +185,7 @@ GlDevice::GlDevice(GlContext& context, GlDeviceSettings settings)
   glVertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float),
                         reinterpret_cast<const void*>(3 * sizeof(float)));
 
+  glGenVertexArrays(1, &_emptyVao);
   glGenVertexArrays(1, &_spriteVao);
   glGenBuffers(1, &_spriteBuffer);
   _state->VertexArray(_spriteVao);
@@ -243,6 +244,7 @@ GlDevice::~GlDevice() {
     glDeleteTextures(1, &offscreen.depth);
   }
   glDeleteVertexArrays(1, &_quadVao);
+  glDeleteVertexArrays(1, &_emptyVao);
   glDeleteBuffers(1, &_quadBuffer);
   glDeleteVertexArrays(1, &_spriteVao);
   glDeleteBuffers(1, &_spriteBuffer);
@@ -830,6 +832,20 @@ void GlDevice::CopyColour(const GlTarget& from, const GlRect& fromRect, const Gl
 
 void GlDevice::DrawPass(GlProgram& program, std::span<const GlPassTexture> textures,
                         std::span<const GlPassValue> values, PassBlend blend) {
+  PreparePass(program, textures, values, blend);
+  DrawFullscreenQuad();
+}
+
+void GlDevice::DrawTiles(GlProgram& program, std::span<const GlPassTexture> textures,
+                         std::span<const GlPassValue> values, PassBlend blend, int count) {
+  if (count <= 0) return;
+  PreparePass(program, textures, values, blend);
+  _state->VertexArray(_emptyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 6 * count);
+}
+
+void GlDevice::PreparePass(GlProgram& program, std::span<const GlPassTexture> textures,
+                           std::span<const GlPassValue> values, PassBlend blend) {
   if (blend == PassBlend::Mix) {
     _state->MixKeepingAlpha();
     _state->DepthWrite(false);
@@ -843,7 +859,6 @@ void GlDevice::DrawPass(GlProgram& program, std::span<const GlPassTexture> textu
   for (const GlPassValue& value : values) {
     if (GlProgram::Uniform* uniform = program.Find(value.uniform)) SetValues(*uniform, value.values.data(), value.count);
   }
-  DrawFullscreenQuad();
 }
 
 void GlDevice::EndFrame() {

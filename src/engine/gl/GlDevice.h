@@ -95,6 +95,8 @@ class GlDevice final : public RenderDevice {
   /// Sets the depth test and culling of the draws that follow.
   void SetPipeline(const GlPipeline& pipeline) override;
   void CopyColour(const GlTarget& from, const GlRect& fromRect, const GlTarget& to, const GlRect& toRect) override;
+  void DrawTiles(GlProgram& program, std::span<const GlPassTexture> textures, std::span<const GlPassValue> values,
+                 PassBlend blend, int count) override;
   void DrawPass(GlProgram& program, std::span<const GlPassTexture> textures, std::span<const GlPassValue> values,
                 PassBlend blend) override;
   /// Leaves the screen bound with depth writes on and no scissor, as a frame ends.
@@ -182,6 +184,8 @@ class GlDevice final : public RenderDevice {
   void SubmitSprites(std::span<const SpriteVertex> vertices);
   // Draws a quad over the whole of the viewport with the bound program.
   void DrawFullscreenQuad();
+  void PreparePass(GlProgram& program, std::span<const GlPassTexture> textures, std::span<const GlPassValue> values,
+                   PassBlend blend);
   // UseProgram with a GL texture, when not 0, as "_MainTex".
   void UseProgram(GlProgram& program, const platform::Material* material, const platform::Texture* mainTexture,
                   uint32_t mainTextureId, const platform::Matrix4x4& objectToWorld, const DrawState& state);
@@ -206,6 +210,7 @@ class GlDevice final : public RenderDevice {
   std::array<GlOffscreen, 4> _offscreens;
   uint32_t _quadVao = 0;
   uint32_t _quadBuffer = 0;
+  uint32_t _emptyVao = 0;  // tiles: vertices from gl_VertexID alone
   uint32_t _spriteVao = 0;
   uint32_t _spriteBuffer = 0;
   size_t _spriteCapacity = 0;

@@ -60,6 +60,11 @@ void NullDevice::DrawPass(GlProgram&, std::span<const GlPassTexture>, std::span<
   ++_counts.draws;
 }
 
+void NullDevice::DrawTiles(GlProgram&, std::span<const GlPassTexture>, std::span<const GlPassValue>, PassBlend,
+                           int) {
+  ++_counts.draws;
+}
+
 void NullDevice::EndFrame() { ++_counts.frames; }
 
 void NullDevice::DrawMesh(const platform::Mesh&, const platform::Material&, const platform::Matrix4x4&,

@@ -50,6 +50,8 @@ class NullDevice final : public RenderDevice {
   void Clear(const platform::Color* colour, bool depth) override;
   void SetPipeline(const GlPipeline& pipeline) override;
   void CopyColour(const GlTarget& from, const GlRect& fromRect, const GlTarget& to, const GlRect& toRect) override;
+  void DrawTiles(GlProgram& program, std::span<const GlPassTexture> textures, std::span<const GlPassValue> values,
+                 PassBlend blend, int count) override;
   void DrawPass(GlProgram& program, std::span<const GlPassTexture> textures, std::span<const GlPassValue> values,
                 PassBlend blend) override;
   void EndFrame() override;

@@ -171,6 +171,10 @@ class RenderDevice {
   /// Draws `program` over the whole pass with these textures and values.
   virtual void DrawPass(GlProgram& program, std::span<const GlPassTexture> textures,
                         std::span<const GlPassValue> values, PassBlend blend = PassBlend::Replace) = 0;
+  /// Draws `program` as `count` tiles of six vertices without attributes: the program places each tile from
+  /// gl_VertexID, and leaves one out by placing it outside the view.
+  virtual void DrawTiles(GlProgram& program, std::span<const GlPassTexture> textures,
+                         std::span<const GlPassValue> values, PassBlend blend, int count) = 0;
   /// Ends the frame's drawing.
   virtual void EndFrame() = 0;
   /// Forgets the state the device set, for code that changed it behind the device.

@@ -277,6 +277,13 @@ void RenderSystem::DepthOfField(Camera& camera, const Frame& frame, const GlTarg
   GlOffscreen& half = _device.Offscreen(0, halfWidth, halfHeight, true);
   GlOffscreen& reduced = _device.Offscreen(1, quarterWidth, quarterHeight, false);
   GlOffscreen& blurred = _device.Offscreen(2, quarterWidth, quarterHeight, false);
+  // A tile's side in quarter-size texels: the blur (the radius, a texel of
+  // bilinear filtering before and after) reaches no farther than one tile.
+  const float radius = _settings.depthOfFieldMaxRadius * static_cast<float>(viewport.height);
+  const int tileTexels = std::max(8, static_cast<int>(std::ceil(radius / 4.0f)) + 3);
+  const int columns = (quarterWidth + tileTexels - 1) / tileTexels;
+  const int rows = (quarterHeight + tileTexels - 1) / tileTexels;
+  GlOffscreen& tiles = _device.Offscreen(3, columns, rows, false);
 
   // A camera that does not clear its colour draws over what its viewport already shows.
   if (camera.GetClearFlags() != Camera::ClearFlags::SolidColor) {
@@ -284,7 +291,6 @@ void RenderSystem::DepthOfField(Camera& camera, const Frame& frame, const GlTarg
   }
   DrawScene(camera, frame, target, viewport, true);
 
-  const float radius = _settings.depthOfFieldMaxRadius * static_cast<float>(viewport.height);
   // The blur of a lens goes as one over its f-number; a bad one draws sharp.
   const float fNumber = camera.Aperture();
   const float strength =
@@ -312,6 +318,7 @@ void RenderSystem::DepthOfField(Camera& camera, const Frame& frame, const GlTarg
     _dofDownsample = &_device.Program("Engine/DofDownsample");
     _dofBlur = &_device.Program("Engine/DofBlur");
     _dofComposite = &_device.Program("Engine/DofComposite");
+    _dofTiles = &_device.Program("Engine/DofTiles");
   }
   _device.SetPipeline(kFlat);
   _device.BeginPass(reduced.Target(), {0, 0, reduced.width, reduced.height}, false);
@@ -319,6 +326,17 @@ void RenderSystem::DepthOfField(Camera& camera, const Frame& frame, const GlTarg
       lens, {"u_Texel", {1.0f / static_cast<float>(halfWidth), 1.0f / static_cast<float>(halfHeight)}, 2}};
   const GlPassTexture halfTextures[] = {{"u_Color", half.colour}, {"u_Depth", half.depth}};
   _device.DrawPass(*_dofDownsample, halfTextures, reduceValues);
+
+  // Where the camera keeps what was drawn before, no tile is background alone.
+  const platform::Color clear = camera.BackgroundColor();
+  const bool cleared = camera.GetClearFlags() == Camera::ClearFlags::SolidColor;
+  _device.BeginPass(tiles.Target(), {0, 0, columns, rows}, false);
+  const GlPassValue tileValues[] = {
+      {"u_Clear", {cleared ? clear.r : -1.0f, cleared ? clear.g : -1.0f, cleared ? clear.b : -1.0f, 1.0f}, 4},
+      // Under half a pixel a circle draws sharp, and the blur takes in no sample from one under a twentieth.
+      {"u_Tile", {static_cast<float>(tileTexels), std::min(0.05f, sharpCircle)}, 2}};
+  const GlPassTexture reducedColour[] = {{"u_Color", reduced.colour}};
+  _device.DrawPass(*_dofTiles, reducedColour, tileValues);
 
   _device.BeginPass(blurred.Target(), {0, 0, blurred.width, blurred.height}, false);
   // The radius in texture coordinates, per axis (the same at any size).
@@ -332,13 +350,17 @@ void RenderSystem::DepthOfField(Camera& camera, const Frame& frame, const GlTarg
   // just what lies behind it, one at the nearest just what lies in front, and
   // the pixels in focus keep their own colour.
   _device.BeginPass(target, part, true);
-  const GlPassTexture compositeTextures[] = {{"u_Blur", blurred.colour}};
+  const GlPassTexture compositeTextures[] = {{"u_Blur", blurred.colour}, {"u_Tiles", tiles.colour}};
+  const GlPassValue tileSize{"u_TileSize",
+                             {static_cast<float>(tileTexels) / static_cast<float>(quarterWidth),
+                              static_cast<float>(tileTexels) / static_cast<float>(quarterHeight)},
+                             2};
   auto overScene = [&](float distance, bool inFront) {
     // The window depth of a point at this distance, as the projection puts it.
     const float ndc = (far + near) / (far - near) - 2.0f * far * near / ((far - near) * distance);
-    const GlPassValue values[] = {{"u_RadiusPixels", {radius}, 1}, {"u_QuadDepth", {ndc}, 1}};
+    const GlPassValue values[] = {{"u_RadiusPixels", {radius}, 1}, {"u_QuadDepth", {ndc}, 1}, tileSize};
     _device.SetPipeline({.depthTest = true, .cullBackFaces = false, .depthPassesFarther = inFront});
-    _device.DrawPass(*_dofComposite, compositeTextures, values, PassBlend::Mix);
+    _device.DrawTiles(*_dofComposite, compositeTextures, values, PassBlend::Mix, columns * rows);
   };
   if (farthestSharp < far) overScene(farthestSharp, false);
   if (nearestSharp > near) overScene(nearestSharp, true);

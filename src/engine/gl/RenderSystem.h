@@ -110,6 +110,7 @@ class RenderSystem final : public WorldSystem {
   std::vector<platform::Canvas*> _canvases;
   // Looked up once: a name past the short-string size would cost an allocation a frame.
   GlProgram* _dofDownsample = nullptr;
+  GlProgram* _dofTiles = nullptr;
   GlProgram* _dofBlur = nullptr;
   GlProgram* _dofComposite = nullptr;
   // This frame's screen clear did the clears of the screen's cameras.

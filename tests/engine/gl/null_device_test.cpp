@@ -33,10 +33,10 @@ TEST_F(NullFrame, EachCameraDrawsWhatItsMaskTakesInAndDepthOfFieldAddsItsPasses)
   device.ResetCounts();
   upper.SetDepthOfFieldEnabled(true);
   Frames();
-  EXPECT_EQ(device.Counts().draws, 3 + 2 + 2 + 2)
-      << "the upper camera's two quads once more at half size, reduce and blur, and the blur over what lies "
-         "behind the focus and what lies in front";
-  EXPECT_EQ(device.Counts().passes, 3 + 4) << "the half-size scene, reduce, blur and the blur over the scene";
+  EXPECT_EQ(device.Counts().draws, 3 + 2 + 3 + 2)
+      << "the upper camera's two quads once more at half size, reduce, tiles and blur, and the blur over what "
+         "lies behind the focus and what lies in front";
+  EXPECT_EQ(device.Counts().passes, 3 + 5) << "the half-size scene, reduce, tiles, blur and the blur over the scene";
 
   // Through a lens that cannot blur, the scene is drawn once and sharp.
   device.ResetCounts();

@@ -233,6 +233,31 @@ TEST_F(Render, DepthOfFieldBlursWhatIsOffFocusAndSparesWhatIsInFocus) {
   EXPECT_GT(farNoLens, 0.9 * farSharp);
 }
 
+// The blur is drawn in tiles and leaves out those of background alone: wherever an edge lies against the
+// tiles, its blur still spreads over the background beside it.
+TEST_F(Render, DepthOfFieldSpreadsAnEdgeOverTheBackgroundWhereverItLies) {
+  platform::Screen::SetSize(192, 192);
+  renderer->Settings().depthOfFieldMaxRadius = 0.04f;
+  platform::Camera& camera = MakeCamera({0, 0, 0});
+  camera.SetFocusDistance(5);
+  platform::SceneObject& far = Shape(platform::Primitives::Quad(), Colored("Duoscope/Unlit", Color::White()),
+                                     {0, 0, 30}, 0, {9.6f, 40, 1});
+  const float pixelsPerUnit = camera.WorldToScreenPoint({1, 0, 30}).x - camera.WorldToScreenPoint({0, 0, 30}).x;
+  for (int shift = 0; shift < 32; shift += 3) {
+    const float x = static_cast<float>(shift) / pixelsPerUnit;
+    far.GetTransform().SetPosition({x, 0, 30});
+    camera.SetDepthOfFieldEnabled(false);
+    Frames();
+    const platform::RgbaImage sharp = Screen();
+    camera.SetDepthOfFieldEnabled(true);
+    Frames();
+    const platform::RgbaImage blurred = Screen();
+    const int right = static_cast<int>(camera.WorldToScreenPoint({x + 4.8f, 0, 30}).x);
+    const Color32 before = At(sharp, right + 2, 96), after = At(blurred, right + 2, 96);
+    EXPECT_GT(after.r, before.r + 20) << "2 pixels right of an edge at " << right;
+  }
+}
+
 TEST_F(Render, ParticlesDrawAsCameraFacingSprites) {
   platform::Screen::SetSize(64, 64);
   MakeCamera({0, 0, -5});
