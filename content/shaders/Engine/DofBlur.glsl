@@ -2,16 +2,32 @@
 // which each sample counts only if its own circle of confusion (in alpha)
 // reaches this pixel, so sharp things do not smear over a blurred
 // background. Alpha keeps the least circle about this texel, the opacity
-// the blur goes over the sharp scene with.
+// the blur goes over the sharp scene with. Drawn in tiles: only those the
+// blur over the scene reads.
 precision highp float;
 
 #ifdef VERTEX
-in vec3 a_Position;
-in vec2 a_TexCoord;
+uniform float u_QuadDepth;  // in normalised device coordinates
+uniform sampler2D u_Tiles;  // 1 where a tile holds more than background
+uniform vec2 u_TileSize;    // a tile in texture coordinates
+uniform float u_Reach;      // how many tiles away a tile's blur can reach
 out vec2 v_Uv;
 void main() {
-  v_Uv = a_TexCoord;
-  gl_Position = vec4(a_Position.xy, 0.0, 1.0);
+  int columns = textureSize(u_Tiles, 0).x;
+  int tile = gl_VertexID / 6;
+  int corner = gl_VertexID - tile * 6;  // two triangles: 0 1 2, 3 4 5
+  ivec2 at = ivec2(tile % columns, tile / columns);
+  ivec2 last = textureSize(u_Tiles, 0) - 1;
+  int reach = int(u_Reach);
+  float needed = 0.0;
+  for (int y = -reach; y <= reach; ++y) {
+    for (int x = -reach; x <= reach; ++x) {
+      needed = max(needed, texelFetch(u_Tiles, clamp(at + ivec2(x, y), ivec2(0), last), 0).r);
+    }
+  }
+  vec2 offset = vec2(corner == 1 || corner >= 4 ? 1.0 : 0.0, corner == 2 || corner == 3 || corner == 5 ? 1.0 : 0.0);
+  v_Uv = (vec2(at) + offset) * u_TileSize;
+  gl_Position = needed > 0.5 ? vec4(v_Uv * 2.0 - 1.0, u_QuadDepth, 1.0) : vec4(2.0, 2.0, 2.0, 1.0);
 }
 #endif
 

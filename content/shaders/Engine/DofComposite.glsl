@@ -2,14 +2,15 @@
 // more opaque the wider its circle of confusion (in its alpha, the least
 // about each quarter-size texel), none under half a pixel. Drawn at a depth
 // the scene's depth test turns away where the scene is in focus, in tiles of
-// the quarter-size scene: a tile whose neighbours are all background too is
-// left out, for the blur there is the background itself.
+// the quarter-size scene: a tile that no blur reaches is left out, for the
+// blur there is the background itself (the vertex stage is the blur's).
 precision highp float;
 
 #ifdef VERTEX
-uniform float u_QuadDepth;    // in normalised device coordinates
-uniform sampler2D u_Tiles;    // 1 where a tile holds more than background
-uniform vec2 u_TileSize;      // a tile in texture coordinates
+uniform float u_QuadDepth;  // in normalised device coordinates
+uniform sampler2D u_Tiles;  // 1 where a tile holds more than background
+uniform vec2 u_TileSize;    // a tile in texture coordinates
+uniform float u_Reach;      // how many tiles away a tile's blur can reach
 out vec2 v_Uv;
 void main() {
   int columns = textureSize(u_Tiles, 0).x;
@@ -17,10 +18,10 @@ void main() {
   int corner = gl_VertexID - tile * 6;  // two triangles: 0 1 2, 3 4 5
   ivec2 at = ivec2(tile % columns, tile / columns);
   ivec2 last = textureSize(u_Tiles, 0) - 1;
-  // The blur reaches less than a tile, so only a tile's own neighbours can reach it.
+  int reach = int(u_Reach);
   float needed = 0.0;
-  for (int y = -1; y <= 1; ++y) {
-    for (int x = -1; x <= 1; ++x) {
+  for (int y = -reach; y <= reach; ++y) {
+    for (int x = -reach; x <= reach; ++x) {
       needed = max(needed, texelFetch(u_Tiles, clamp(at + ivec2(x, y), ivec2(0), last), 0).r);
     }
   }

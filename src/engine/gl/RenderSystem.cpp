@@ -339,11 +339,18 @@ void RenderSystem::DepthOfField(Camera& camera, const Frame& frame, const GlTarg
   _device.DrawPass(*_dofTiles, reducedColour, tileValues);
 
   _device.BeginPass(blurred.Target(), {0, 0, blurred.width, blurred.height}, false);
-  // The radius in texture coordinates, per axis (the same at any size).
+  const GlPassValue tileSize{"u_TileSize",
+                             {static_cast<float>(tileTexels) / static_cast<float>(quarterWidth),
+                              static_cast<float>(tileTexels) / static_cast<float>(quarterHeight)},
+                             2};
+  // The radius in texture coordinates, per axis (the same at any size). The blur over the scene reads the
+  // texels about each pixel, so the blur is wanted one tile farther than it reaches.
   const GlPassValue blurValues[] = {
-      {"u_Radius", {radius / static_cast<float>(part.width), radius / static_cast<float>(part.height)}, 2}};
-  const GlPassTexture reducedTextures[] = {{"u_Color", reduced.colour}};
-  _device.DrawPass(*_dofBlur, reducedTextures, blurValues);
+      {"u_Radius", {radius / static_cast<float>(part.width), radius / static_cast<float>(part.height)}, 2},
+      tileSize,
+      {"u_Reach", {2.0f}, 1}};
+  const GlPassTexture reducedTextures[] = {{"u_Color", reduced.colour}, {"u_Tiles", tiles.colour}};
+  _device.DrawTiles(*_dofBlur, reducedTextures, blurValues, PassBlend::Replace, columns * rows);
 
   // The blur goes over the sharp scene only where it is out of focus: a pass
   // at the farthest sharp distance, depth-tested against the scene, reaches
@@ -351,14 +358,11 @@ void RenderSystem::DepthOfField(Camera& camera, const Frame& frame, const GlTarg
   // the pixels in focus keep their own colour.
   _device.BeginPass(target, part, true);
   const GlPassTexture compositeTextures[] = {{"u_Blur", blurred.colour}, {"u_Tiles", tiles.colour}};
-  const GlPassValue tileSize{"u_TileSize",
-                             {static_cast<float>(tileTexels) / static_cast<float>(quarterWidth),
-                              static_cast<float>(tileTexels) / static_cast<float>(quarterHeight)},
-                             2};
   auto overScene = [&](float distance, bool inFront) {
     // The window depth of a point at this distance, as the projection puts it.
     const float ndc = (far + near) / (far - near) - 2.0f * far * near / ((far - near) * distance);
-    const GlPassValue values[] = {{"u_RadiusPixels", {radius}, 1}, {"u_QuadDepth", {ndc}, 1}, tileSize};
+    const GlPassValue values[] = {
+        {"u_RadiusPixels", {radius}, 1}, {"u_QuadDepth", {ndc}, 1}, tileSize, {"u_Reach", {1.0f}, 1}};
     _device.SetPipeline({.depthTest = true, .cullBackFaces = false, .depthPassesFarther = inFront});
     _device.DrawTiles(*_dofComposite, compositeTextures, values, PassBlend::Mix, columns * rows);
   };
