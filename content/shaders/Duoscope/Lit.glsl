@@ -121,7 +121,10 @@ void main() {
   vec3 l = -u_LightDir;
   float diffuse = max(dot(n, l), 0.0);
   vec3 h = normalize(v_Half);
-  float highlight = diffuse > 0.0 ? pow(max(dot(n, h), 0.0), mix(4.0, 96.0, _Glossiness)) * _Glossiness * 0.4 : 0.0;
+  // pow(c, k) as exp(k (c - 1)): the same to well under a level where a highlight shows, and one
+  // transcendental where pow takes two.
+  float k = mix(4.0, 96.0, _Glossiness) * 1.442695;
+  float highlight = diffuse > 0.0 ? exp2(k * (min(dot(n, h), 1.0) - 1.0)) * _Glossiness * 0.4 : 0.0;
   vec3 lit = albedo.rgb * (u_Ambient.rgb + u_LightColor.rgb * diffuse) + u_LightColor.rgb * highlight;
 #ifdef EMISSION
   lit += _EmissionColor.rgb * texture(_EmissionMap, _EmissionMapUv > 0.5 ? v_Uv1 : v_Uv0).rgb;
