@@ -71,6 +71,9 @@ class WideBvh {
   void Overlap(const Aabb& box, Leaf&& leaf) const;
 
  private:
+  template <bool kGrown, class Leaf, class NodeTest>
+  void TraverseNodes(const Vector3& origin, const Vector3& direction, float tMax, const Vector3& grow, Leaf& leaf,
+                     NodeTest test) const;
   uint32_t Collapse(const Bvh& binary, uint32_t node, const LeafTagger& tagLeaf);
   std::vector<WideBvhNode, CacheLineAllocator<WideBvhNode>> _nodes;
   // For each binary node, the wide node and lane that hold its box
@@ -168,12 +171,19 @@ struct DefaultEntries {
 }  // namespace wide_detail
 
 template <bool kGrown, class Leaf, class NodeTest>
-void WideBvh::Traverse(const Vector3& origin, const Vector3& direction, float tMax, const Vector3& grow,
-                       Leaf&& leaf, NodeTest test) const {
+inline void WideBvh::Traverse(const Vector3& origin, const Vector3& direction, float tMax, const Vector3& grow,
+                              Leaf&& leaf, NodeTest test) const {
+  // A lone leaf (a scene of one collider) needs none of the walk's set-up.
   if (_nodes.empty()) {
     if (_rootLeafCount > 0) leaf(_rootLeafFirst, _rootLeafCount, _rootLeafTag, tMax);
     return;
   }
+  TraverseNodes<kGrown>(origin, direction, tMax, grow, leaf, test);
+}
+
+template <bool kGrown, class Leaf, class NodeTest>
+void WideBvh::TraverseNodes(const Vector3& origin, const Vector3& direction, float tMax, const Vector3& grow,
+                            Leaf& leaf, NodeTest test) const {
   const wide_detail::Slabs<kGrown> ray(origin, direction, grow);
   struct Entry {
     uint32_t child;  // as WideBvhNode::child
