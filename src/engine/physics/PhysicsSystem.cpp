@@ -496,16 +496,24 @@ struct PhysicsSystem::AllHits {
 template <class Collector>
 void PhysicsSystem::CastRay(const Vector3& origin, const Vector3& direction, float maxDistance, int32_t mask,
                             Collector& collector) const {
-  _rayTree.Traverse<false>(origin, direction, maxDistance, Vector3{},
-                           [&](uint32_t first, uint32_t count, uint32_t, float& limit) {
-                             for (uint32_t k = first; k < first + count; ++k) {
-                               float t;
-                               Vector3 normal;
-                               int32_t triangle;
-                               if (!RayAgainst(k, origin, direction, limit, mask, t, normal, triangle)) continue;
-                               collector.Add(k, t, normal, triangle, limit);
-                             }
-                           });
+  const auto leaf = [&](uint32_t first, uint32_t count, uint32_t, float& limit) {
+    for (uint32_t k = first; k < first + count; ++k) {
+      float t;
+      Vector3 normal;
+      int32_t triangle;
+      if (!RayAgainst(k, origin, direction, limit, mask, t, normal, triangle)) continue;
+      collector.Add(k, t, normal, triangle, limit);
+    }
+  };
+  uint32_t first, count, tag;
+  if (_rayTree.LoneLeaf(first, count, tag)) {
+    // A scene of a collider or two: the walk would hand its leaf on as it
+    // is, after a set-up of its own.
+    float limit = maxDistance;
+    if (count > 0) leaf(first, count, tag, limit);
+    return;
+  }
+  _rayTree.Traverse<false>(origin, direction, maxDistance, Vector3{}, leaf);
 }
 
 bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int32_t mask,

@@ -54,6 +54,14 @@ class WideBvh {
   /// Collapses a built binary tree (primitives stay in its leaf order).
   void Build(const Bvh& binary, const LeafTagger& tagLeaf = nullptr);
   bool Empty() const { return _nodes.empty() && _rootLeafCount == 0; }
+  /// Whether the tree has no node, only a leaf of `count` primitives (0 when
+  /// empty) from `first`, which Traverse hands on without a walk.
+  bool LoneLeaf(uint32_t& first, uint32_t& count, uint32_t& tag) const {
+    first = _rootLeafFirst;
+    count = _rootLeafCount;
+    tag = _rootLeafTag;
+    return _nodes.empty();
+  }
   /// Copies the bounds of the binary tree's nodes `changed` (refitted since
   /// the build, the shape unchanged) into the lanes that hold them.
   void Refit(const Bvh& binary, std::span<const uint32_t> changed);
@@ -71,9 +79,6 @@ class WideBvh {
   void Overlap(const Aabb& box, Leaf&& leaf) const;
 
  private:
-  template <bool kGrown, class Leaf, class NodeTest>
-  void TraverseNodes(const Vector3& origin, const Vector3& direction, float tMax, const Vector3& grow, Leaf& leaf,
-                     NodeTest test) const;
   uint32_t Collapse(const Bvh& binary, uint32_t node, const LeafTagger& tagLeaf);
   std::vector<WideBvhNode, CacheLineAllocator<WideBvhNode>> _nodes;
   // For each binary node, the wide node and lane that hold its box
@@ -171,19 +176,12 @@ struct DefaultEntries {
 }  // namespace wide_detail
 
 template <bool kGrown, class Leaf, class NodeTest>
-inline void WideBvh::Traverse(const Vector3& origin, const Vector3& direction, float tMax, const Vector3& grow,
-                              Leaf&& leaf, NodeTest test) const {
-  // A lone leaf (a scene of one collider) needs none of the walk's set-up.
+void WideBvh::Traverse(const Vector3& origin, const Vector3& direction, float tMax, const Vector3& grow,
+                       Leaf&& leaf, NodeTest test) const {
   if (_nodes.empty()) {
     if (_rootLeafCount > 0) leaf(_rootLeafFirst, _rootLeafCount, _rootLeafTag, tMax);
     return;
   }
-  TraverseNodes<kGrown>(origin, direction, tMax, grow, leaf, test);
-}
-
-template <bool kGrown, class Leaf, class NodeTest>
-void WideBvh::TraverseNodes(const Vector3& origin, const Vector3& direction, float tMax, const Vector3& grow,
-                            Leaf& leaf, NodeTest test) const {
   const wide_detail::Slabs<kGrown> ray(origin, direction, grow);
   struct Entry {
     uint32_t child;  // as WideBvhNode::child
