@@ -82,7 +82,7 @@ class Mesh final : public Asset {
   std::string_view TypeName() const override { return "Mesh"; }
 
  private:
-  void Changed() { ++_version; }
+  void Changed();
   std::vector<Vector3> _vertices;
   std::vector<int32_t> _triangles;
   std::vector<Vector2> _uv;

@@ -30,11 +30,13 @@ platform::ObjectId ObjectTable::Register(platform::Object* object) {
 }
 
 void ObjectTable::Kill(platform::ObjectId id) {
+  NoteObjectChange();
   if (IsAlive(id)) ++_slots[id.index].generation;
 }
 
 void ObjectTable::Release(platform::ObjectId id) {
   if (id.index == 0 || id.index >= _slots.size() || !_slots[id.index].object) return;
+  NoteObjectChange();
   Slot& slot = _slots[id.index];
   slot.object = nullptr;
   slot.generation += (slot.generation == id.generation) ? 2 : 1;

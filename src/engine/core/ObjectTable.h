@@ -4,12 +4,22 @@
 // generation at once (handles go stale) but keeps the pointer until the memory
 // is freed at the end of the frame; freeing bumps it again and frees the slot.
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
 #include "platform/object.h"
 
 namespace engine {
+
+namespace detail {
+inline std::atomic<uint64_t> objectChanges{0};
+}  // namespace detail
+/// Grows, across contexts, whenever an object is destroyed or freed and
+/// whenever a mesh changes: what was derived from objects through their
+/// references (a collider's mesh tree) needs a look only after it grew.
+inline uint64_t ObjectChanges() { return detail::objectChanges.load(std::memory_order_relaxed); }
+inline void NoteObjectChange() { detail::objectChanges.fetch_add(1, std::memory_order_relaxed); }
 
 class ObjectTable {
  public:

@@ -22,16 +22,33 @@ namespace {
 struct CurrentPhysicsSystem {
   PhysicsSystem* system = nullptr;
 };
+// The context last asked and its system, for queries that follow one another
+// in one context; forgotten whenever a system comes or goes.
+Context* g_askedContext = nullptr;
+PhysicsSystem* g_askedSystem = nullptr;
+
+PhysicsSystem*& CurrentSystemOf(Context& context) {
+  g_askedContext = nullptr;
+  return context.State<CurrentPhysicsSystem>().system;
+}
+
+// Apart, so that the common case saves no registers.
+__attribute__((noinline)) PhysicsSystem* AskContext(Context& context) {
+  g_askedSystem = context.State<CurrentPhysicsSystem>().system;
+  g_askedContext = &context;
+  return g_askedSystem;
+}
 }  // namespace
 
-PhysicsSystem* PhysicsSystem::Current() { return Context::Current().State<CurrentPhysicsSystem>().system; }
+PhysicsSystem* PhysicsSystem::Current() {
+  Context& context = Context::Current();
+  return &context == g_askedContext ? g_askedSystem : AskContext(context);
+}
 
 std::unique_ptr<WorldSystem> MakePhysicsSystem() { return std::make_unique<PhysicsSystem>(); }
 
 namespace {
 
-// The scene tree is rebuilt after this many whole refits, which loosen it.
-constexpr int kRefitsPerRebuild = 64;
 // Fewer movers than one in this many refit their paths alone...
 constexpr size_t kPathRefitShare = 16;
 // ...until the tree costs rays this much more than when it was built.
@@ -132,7 +149,7 @@ void ComputeWorldShape(const Collider& collider, const platform::Matrix4x4& m, W
 
 // >>life
 
-PhysicsSystem::PhysicsSystem() { Context::Current().State<CurrentPhysicsSystem>().system = this; }
+PhysicsSystem::PhysicsSystem() { CurrentSystemOf(Context::Current()) = this; }
 
 PhysicsSystem::~PhysicsSystem() {
   for (Proxy& proxy : _proxies) {
@@ -140,7 +157,7 @@ PhysicsSystem::~PhysicsSystem() {
     ColliderAccess::Slot(*proxy.collider) = -1;
     --platform::TransformAccess::PlacementWatchers(proxy.collider->GetTransform());
   }
-  PhysicsSystem*& current = Context::Current().State<CurrentPhysicsSystem>().system;
+  PhysicsSystem*& current = CurrentSystemOf(Context::Current());
   if (current == this) current = nullptr;
 }
 
@@ -216,13 +233,15 @@ void PhysicsSystem::RemoveBody(platform::Rigidbody& body) {
 
 // >>keeping up with the scene
 
-void PhysicsSystem::Sync(bool force) {
+void PhysicsSystem::SyncNow(bool force) {
   if (force) {
     for (size_t slot = 0; slot < _proxies.size(); ++slot) {
       if (_proxies[slot].collider) Mark(static_cast<int32_t>(slot));
     }
   }
-  // A mesh may have been edited or replaced in its place.
+  // A mesh may have been edited, destroyed or replaced in its place: only
+  // then, or when an object was freed, has the count grown.
+  _objectChanges = ObjectChanges();
   for (int32_t slot : _meshSlots) {
     const Proxy& proxy = _proxies[slot];
     if (!proxy.active || proxy.marked) continue;
@@ -406,7 +425,7 @@ inline bool PhysicsSystem::RayAgainstMesh(uint32_t k, const Vector3& origin, con
   return true;
 }
 
-bool PhysicsSystem::RayAgainst(uint32_t k, const Vector3& origin, const Vector3& direction, float limit,
+inline bool PhysicsSystem::RayAgainst(uint32_t k, const Vector3& origin, const Vector3& direction, float limit,
                                int32_t mask, float& distance, Vector3& normal, int32_t& triangle) const {
   // The layer is read only for a hit, except before a mesh's search.
   auto matches = [&] { return (mask & (1 << (_leafObjects[k]->Layer() & 31))) != 0; };
@@ -477,16 +496,24 @@ struct PhysicsSystem::AllHits {
 template <class Collector>
 void PhysicsSystem::CastRay(const Vector3& origin, const Vector3& direction, float maxDistance, int32_t mask,
                             Collector& collector) const {
-  _rayTree.Traverse<false>(origin, direction, maxDistance, Vector3{},
-                           [&](uint32_t first, uint32_t count, uint32_t, float& limit) {
-                             for (uint32_t k = first; k < first + count; ++k) {
-                               float t;
-                               Vector3 normal;
-                               int32_t triangle;
-                               if (!RayAgainst(k, origin, direction, limit, mask, t, normal, triangle)) continue;
-                               collector.Add(k, t, normal, triangle, limit);
-                             }
-                           });
+  const auto leaf = [&](uint32_t first, uint32_t count, uint32_t, float& limit) {
+    for (uint32_t k = first; k < first + count; ++k) {
+      float t;
+      Vector3 normal;
+      int32_t triangle;
+      if (!RayAgainst(k, origin, direction, limit, mask, t, normal, triangle)) continue;
+      collector.Add(k, t, normal, triangle, limit);
+    }
+  };
+  uint32_t first, count, tag;
+  if (_rayTree.LoneLeaf(first, count, tag)) {
+    // A scene of a collider or two: the walk would hand its leaf on as it
+    // is, after a set-up of its own.
+    float limit = maxDistance;
+    if (count > 0) leaf(first, count, tag, limit);
+    return;
+  }
+  _rayTree.Traverse<false>(origin, direction, maxDistance, Vector3{}, leaf);
 }
 
 bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int32_t mask,

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/ComponentList.h"
+#include "engine/core/ObjectTable.h"
 #include "engine/core/World.h"
 #include "engine/physics/Affine.h"
 #include "engine/physics/Bvh.h"
@@ -78,7 +79,13 @@ class PhysicsSystem final : public WorldSystem {
 
   // >>queries (arguments already checked by platform::Physics)
   /// Updates the marked colliders (with `force`, every collider).
-  void Sync(bool force);
+  void Sync(bool force) {
+    // Most queries follow one another with nothing changed in between.
+    if (force || !_marked.empty() || _membershipChanged || _bodiesChanged || _refits >= kRefitsPerRebuild ||
+        _objectChanges != ObjectChanges()) {
+      SyncNow(force);
+    }
+  }
   bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int32_t mask,
                platform::RaycastHit& hit);
   int RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance, int32_t mask,
@@ -129,6 +136,10 @@ class PhysicsSystem final : public WorldSystem {
     ShapeKind kind = ShapeKind::None;
   };
 
+  // The scene tree is rebuilt after this many whole refits, which loosen it.
+  static constexpr int kRefitsPerRebuild = 64;
+
+  void SyncNow(bool force);
   void Mark(int32_t slot) {
     if (slot < 0 || _proxies[slot].marked) return;
     _proxies[slot].marked = true;
@@ -178,6 +189,8 @@ class PhysicsSystem final : public WorldSystem {
   bool _membershipChanged = true;
   bool _bodiesChanged = true;
   int _refits = 0;
+  // ObjectChanges() when the mesh colliders' meshes were last looked at.
+  uint64_t _objectChanges = 0;
 
   // The scene tree: boxes of the proxies in the tree, and proxy slots in leaf order.
   Bvh _tree;

@@ -54,6 +54,14 @@ class WideBvh {
   /// Collapses a built binary tree (primitives stay in its leaf order).
   void Build(const Bvh& binary, const LeafTagger& tagLeaf = nullptr);
   bool Empty() const { return _nodes.empty() && _rootLeafCount == 0; }
+  /// Whether the tree has no node, only a leaf of `count` primitives (0 when
+  /// empty) from `first`, which Traverse hands on without a walk.
+  bool LoneLeaf(uint32_t& first, uint32_t& count, uint32_t& tag) const {
+    first = _rootLeafFirst;
+    count = _rootLeafCount;
+    tag = _rootLeafTag;
+    return _nodes.empty();
+  }
   /// Copies the bounds of the binary tree's nodes `changed` (refitted since
   /// the build, the shape unchanged) into the lanes that hold them.
   void Refit(const Bvh& binary, std::span<const uint32_t> changed);

@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/core/ObjectTable.h"
+
 namespace platform {
 
 Mesh& Mesh::Create(std::string name) {
@@ -45,6 +47,11 @@ void Mesh::SetTriangles(std::vector<int32_t> triangles) {
   _triangles = std::move(triangles);
   _subMeshes.clear();
   Changed();
+}
+
+void Mesh::Changed() {
+  ++_version;
+  engine::NoteObjectChange();
 }
 
 std::vector<Mesh::SubMesh> Mesh::SubMeshes() const {

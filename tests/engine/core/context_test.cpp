@@ -87,6 +87,31 @@ TEST(Contexts, TwoContextsStepIndependently) {
   EXPECT_EQ(engine::World::Current(), a.world.get());
 }
 
+TEST(Contexts, QueriesReachTheWorldThatIsThereNow) {
+  Context context;
+  {
+    Game a(context, 0.0f);
+    EXPECT_TRUE(a.HitsAt(0.0f));
+  }
+  {
+    // The world is gone, and its physics with it.
+    ContextScope use(context);
+    platform::RaycastHit hit;
+    EXPECT_FALSE(platform::Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+  }
+  Game b(context, 50.0f);
+  EXPECT_TRUE(b.HitsAt(50.0f));
+  EXPECT_FALSE(b.HitsAt(0.0f));
+  // Contexts made one after another, likely in the same place.
+  for (int i = 0; i < 3; ++i) {
+    Context next;
+    Game game(next, 10.0f * i);
+    EXPECT_TRUE(game.HitsAt(10.0f * i));
+    EXPECT_FALSE(game.HitsAt(10.0f * i + 5.0f));
+  }
+  EXPECT_TRUE(b.HitsAt(50.0f));
+}
+
 TEST(Contexts, OneWorldRunsInEachContext) {
   Context context;
   ContextScope use(context);

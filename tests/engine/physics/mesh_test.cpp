@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <random>
 
 #include "PhysicsScene.h"
@@ -218,6 +219,55 @@ TEST_F(MeshTest, TreeIsSharedPerVersionAndRebuiltOnChange) {
   platform::Destroy(mesh);
   Frames(1);
   EXPECT_FALSE(Physics::Raycast({0, 0, -1}, {0, 0, 1}, hit)) << "a destroyed mesh collides with nothing";
+}
+
+TEST_F(MeshTest, AChangedMeshIsSeenByTheVeryNextQuery) {
+  // No frame between the queries: nothing but the change itself tells.
+  const std::vector<Vector3> pushedBack = {{-0.5f, -0.5f, 1}, {-0.5f, 0.5f, 1}, {0.5f, 0.5f, 1}, {0.5f, -0.5f, 1}};
+  struct Case {
+    const char* name;
+    void (*change)(platform::Mesh&, platform::MeshCollider&, const std::vector<Vector3>&);
+    float distance;  // 0: no hit
+  };
+  const Case cases[] = {
+      {"vertices moved", [](platform::Mesh& m, platform::MeshCollider&, const std::vector<Vector3>& v) { m.SetVertices(v); },
+       2.0f},
+      {"cleared", [](platform::Mesh& m, platform::MeshCollider&, const std::vector<Vector3>&) { m.Clear(); }, 0.0f},
+      {"destroyed", [](platform::Mesh& m, platform::MeshCollider&, const std::vector<Vector3>&) { platform::Destroy(m); },
+       0.0f},
+      {"replaced", [](platform::Mesh&, platform::MeshCollider& c, const std::vector<Vector3>& v) {
+         auto& other = Quad();
+         other.SetVertices(v);
+         c.SetSharedMesh(&other);
+       }, 2.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto& mesh = Quad();
+    auto& collider = MeshAt(mesh, {0, 0, 0});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, -1}, {0, 0, 1}, hit));
+    EXPECT_NEAR(hit.distance, 1.0f, 1e-5f);
+    c.change(mesh, collider, pushedBack);
+    if (c.distance > 0) {
+      ASSERT_TRUE(Physics::Raycast({0, 0, -1}, {0, 0, 1}, hit));
+      EXPECT_NEAR(hit.distance, c.distance, 1e-5f);
+    } else {
+      EXPECT_FALSE(Physics::Raycast({0, 0, -1}, {0, 0, 1}, hit));
+    }
+    platform::Destroy(collider.GetSceneObject());
+    Frames(1);
+  }
+
+  // A mesh of the caller's own, freed with no destroy: its references go stale.
+  auto owned = std::make_unique<platform::Mesh>();
+  owned->SetVertices({{-0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0.5f, -0.5f, 0}});
+  owned->SetTriangles({0, 1, 2, 0, 2, 3});
+  MeshAt(*owned, {0, 0, 0});
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 0, -1}, {0, 0, 1}, hit));
+  owned.reset();
+  EXPECT_FALSE(Physics::Raycast({0, 0, -1}, {0, 0, 1}, hit));
 }
 
 TEST_F(MeshTest, DegenerateAndDanglingTrianglesAreLeftOut) {
