@@ -38,7 +38,10 @@ in vec2 v_Uv;
 out vec4 o_Color;
 
 void main() {
-  vec4 centre = texture(u_Color, v_Uv);
+  // This pass is as large as its source, so a texel is read as it is, without the filter's work.
+  ivec2 at = ivec2(gl_FragCoord.xy);
+  ivec2 last = textureSize(u_Color, 0) - 1;
+  vec4 centre = texelFetch(u_Color, at, 0);
   vec3 sum = centre.rgb * 0.001;
   float weight = 0.001;
   const int kSamples = 16;
@@ -52,11 +55,12 @@ void main() {
   }
   // The composite's opacity: the least circle about this texel, so bilinear upsampling never blurs
   // the edge of something sharper beside it.
-  float least = min(min(min(centre.a, textureOffset(u_Color, v_Uv, ivec2(-1, -1)).a),
-                        min(textureOffset(u_Color, v_Uv, ivec2(0, -1)).a, textureOffset(u_Color, v_Uv, ivec2(1, -1)).a)),
-                    min(min(textureOffset(u_Color, v_Uv, ivec2(-1, 0)).a, textureOffset(u_Color, v_Uv, ivec2(1, 0)).a),
-                        min(textureOffset(u_Color, v_Uv, ivec2(-1, 1)).a,
-                            min(textureOffset(u_Color, v_Uv, ivec2(0, 1)).a, textureOffset(u_Color, v_Uv, ivec2(1, 1)).a))));
+  float least = centre.a;
+  for (int y = -1; y <= 1; ++y) {
+    for (int x = -1; x <= 1; ++x) {
+      least = min(least, texelFetch(u_Color, clamp(at + ivec2(x, y), ivec2(0), last), 0).a);
+    }
+  }
   o_Color = vec4(sum / weight, least);
 }
 #endif
