@@ -144,9 +144,8 @@ void PaintIcon(Painter& painter, Icon icon, const Grid& g) {
 
 platform::Texture2D& Box(int width, int height, float cornerRadius) {
   return Kept("box " + std::to_string(width) + "x" + std::to_string(height) + " " + std::to_string(cornerRadius), [&] {
-    Painter painter(width, height);
-    painter.Fill(s::Box({0, 0, static_cast<float>(width), static_cast<float>(height)}, cornerRadius));
-    return painter.Image();
+    return Painter::Mask(width, height,
+                         s::Box({0, 0, static_cast<float>(width), static_cast<float>(height)}, cornerRadius));
   });
 }
 
@@ -155,31 +154,26 @@ platform::Texture2D& Shadow(int width, int height, float cornerRadius, float blu
   return Kept("shadow " + std::to_string(width) + "x" + std::to_string(height) + " " + std::to_string(cornerRadius) +
                   " " + std::to_string(blur),
               [&] {
-                Painter painter(width + 2 * pad, height + 2 * pad);
                 // The soft edge straddles the box's outline, half inside and half out.
-                painter.Fill(s::Box({static_cast<float>(pad), static_cast<float>(pad), static_cast<float>(width),
-                                     static_cast<float>(height)},
-                                    cornerRadius),
-                             Color::White(), blur);
-                return painter.Image();
+                return Painter::Mask(width + 2 * pad, height + 2 * pad,
+                                     s::Box({static_cast<float>(pad), static_cast<float>(pad),
+                                             static_cast<float>(width), static_cast<float>(height)},
+                                            cornerRadius),
+                                     blur);
               });
 }
 
 platform::Texture2D& Disc(int size) {
   return Kept("disc " + std::to_string(size), [&] {
-    Painter painter(size, size);
     const float half = static_cast<float>(size) * 0.5f;
-    painter.Fill(s::Circle({half, half}, half - 0.5f));
-    return painter.Image();
+    return Painter::Mask(size, size, s::Circle({half, half}, half - 0.5f));
   });
 }
 
 platform::Texture2D& Ring(int size, float width) {
   return Kept("ring " + std::to_string(size) + " " + std::to_string(width), [&] {
-    Painter painter(size, size);
     const float half = static_cast<float>(size) * 0.5f;
-    painter.Fill(s::Ring({half, half}, half - width * 0.5f - 0.5f, width));
-    return painter.Image();
+    return Painter::Mask(size, size, s::Ring({half, half}, half - width * 0.5f - 0.5f, width));
   });
 }
 
@@ -270,9 +264,9 @@ platform::Texture2D& FindMark(int size) {
 
 platform::Texture2D& Picture(const platform::RgbaImage& image, float cornerRadius) {
   platform::RgbaImage rounded = image;
-  Painter mask(image.width, image.height);
-  mask.Fill(s::Box({0, 0, static_cast<float>(image.width), static_cast<float>(image.height)}, cornerRadius));
-  const platform::RgbaImage alpha = mask.Image();
+  const platform::RgbaImage alpha = Painter::Mask(
+      image.width, image.height,
+      s::Box({0, 0, static_cast<float>(image.width), static_cast<float>(image.height)}, cornerRadius));
   for (size_t i = 0; i < rounded.pixels.size() && i < alpha.pixels.size(); ++i) {
     rounded.pixels[i].a = static_cast<uint8_t>(rounded.pixels[i].a * alpha.pixels[i].a / 255);
   }
