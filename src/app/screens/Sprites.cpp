@@ -1,5 +1,6 @@
 #include "app/screens/Sprites.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -155,11 +156,23 @@ platform::Texture2D& Shadow(int width, int height, float cornerRadius, float blu
                   " " + std::to_string(blur),
               [&] {
                 // The soft edge straddles the box's outline, half inside and half out.
-                return Painter::Mask(width + 2 * pad, height + 2 * pad,
-                                     s::Box({static_cast<float>(pad), static_cast<float>(pad),
-                                             static_cast<float>(width), static_cast<float>(height)},
-                                            cornerRadius),
-                                     blur);
+                const Shape box = s::Box({static_cast<float>(pad), static_cast<float>(pad), static_cast<float>(width),
+                                          static_cast<float>(height)},
+                                         cornerRadius);
+                // The edge is a linear ramp `blur` wide, which the texture's bilinear filter rebuilds
+                // from samples two pixels apart, within a few levels where the ramp is wide: painted
+                // at half the size, stretched back.
+                const int step = blur >= 16.0f ? 2 : 1;
+                const int fullWidth = width + 2 * pad;
+                const int fullHeight = height + 2 * pad;
+                const int w = (fullWidth + step - 1) / step;
+                const int h = (fullHeight + step - 1) / step;
+                const float sx = static_cast<float>(fullWidth) / static_cast<float>(w);
+                const float sy = static_cast<float>(fullHeight) / static_cast<float>(h);
+                // In the small picture's pixels, so that its distance still changes by at most a pixel a pixel.
+                const float k = std::max(sx, sy);
+                return Painter::Mask(
+                    w, h, [&box, sx, sy, k](Vector2 p) { return box({p.x * sx, p.y * sy}) / k; }, blur / k);
               });
 }
 
