@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/screens/Painter.h"
+#include "engine/gl/RenderDevice.h"
 
 namespace app::screens::sprites {
 namespace {
@@ -16,13 +17,16 @@ using platform::Color;
 using platform::Vector2;
 namespace s = shapes;
 
+int gPixelsOnDevice = 0;
+
 platform::Texture2D& Upload(const platform::RgbaImage& image) {
   platform::Texture2D& texture = platform::Texture2D::Create(image.width, image.height);
   texture.wrapMode = platform::TextureWrapMode::Clamp;
   texture.SetPixels32(image.pixels);
-  // The CPU copy stays: a texture made while no graphics device runs (a
-  // headless run draws only at its end) must still have pixels to upload.
-  texture.Apply(false, false);
+  // The CPU copy stays unless told otherwise: a texture made while no
+  // graphics device runs, or drawn by a device made later, must still have
+  // pixels to upload. A device current now takes them in Apply.
+  texture.Apply(false, gPixelsOnDevice > 0 && engine::RenderDevice::Current() != nullptr);
   return texture;
 }
 
@@ -31,6 +35,10 @@ template <class Paint>
 platform::Texture2D& Kept(const std::string& key, Paint paint) {
   static std::map<std::string, platform::Ref<platform::Texture2D>> kept;
   platform::Ref<platform::Texture2D>& entry = kept[key];
+  // Pixels left only on a device that may be gone are painted again.
+  if (entry && !entry->IsReadable() && gPixelsOnDevice == 0) {
+    platform::Destroy(*entry);
+  }
   if (!entry) entry = Upload(paint());
   return *entry;
 }
@@ -142,6 +150,9 @@ void PaintIcon(Painter& painter, Icon icon, const Grid& g) {
 }
 
 }  // namespace
+
+PixelsOnDevice::PixelsOnDevice() { ++gPixelsOnDevice; }
+PixelsOnDevice::~PixelsOnDevice() { --gPixelsOnDevice; }
 
 platform::Texture2D& Box(int width, int height, float cornerRadius) {
   return Kept("box " + std::to_string(width) + "x" + std::to_string(height) + " " + std::to_string(cornerRadius), [&] {

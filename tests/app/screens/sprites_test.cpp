@@ -7,6 +7,7 @@
 
 #include "app/screens/Painter.h"
 #include "app/screens/Sprites.h"
+#include "engine/gl/NullDevice.h"
 #include "platform/render/texture.h"
 
 namespace app::screens {
@@ -68,6 +69,28 @@ TEST(Sprites, AShadowPaintedSmallIsStretchedBackToWithinAFewLevelsOfTheWholeOne)
     // Drawn at the shadow's 35 % opacity, 8 levels of alpha are under 3 on the screen.
     EXPECT_LE(worst, 8.0f) << c.name;
   }
+}
+
+bool SamePixels(const std::vector<platform::Color32>& a, const std::vector<platform::Color32>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](platform::Color32 p, platform::Color32 q) {
+    return p.r == q.r && p.g == q.g && p.b == q.b && p.a == q.a;
+  });
+}
+
+TEST(Sprites, ARunsOneDeviceAloneHoldsTheirPixelsAndTheyArePaintedAgainAfterIt) {
+  const platform::RgbaImage painted = Painter::Mask(30, 20, shapes::Box({0, 0, 30, 20}, 6));
+  {
+    engine::NullDevice device;
+    EXPECT_TRUE(sprites::Box(29, 20, 6).IsReadable()) << "any device may have to upload it again";
+    const sprites::PixelsOnDevice onDevice;
+    const platform::Texture2D& box = sprites::Box(30, 20, 6);
+    EXPECT_FALSE(box.IsReadable());
+    EXPECT_EQ(device.Counts().uploads, 2) << "each taken by the device as it was made";
+    EXPECT_EQ(&sprites::Box(30, 20, 6), &box) << "kept while the device lives";
+  }
+  const platform::Texture2D& again = sprites::Box(30, 20, 6);
+  ASSERT_TRUE(again.IsReadable()) << "a device made now could not upload pixels it no longer has";
+  EXPECT_TRUE(SamePixels(again.GetPixels32(), painted.pixels));
 }
 
 }  // namespace
