@@ -48,6 +48,9 @@ for size in $sizes; do
     line+=$(printf "  %.2f s %d MB" "$seconds" $((kilobytes / 1024)))
   done
   echo "$line"
-  # The program's own share: what its peak adds to the driver's, middle runs of each.
-  echo "  program above the driver: $(($(median "${peaks[@]}") - $(median "${floors[@]}"))) MB"
+  # The program's own share: what its peak adds to the driver's, middle runs of each. A
+  # screen over 4096 x 4096 is drawn in bands, never whole as the driver's target is.
+  if (( ${size%x*} * ${size#*x} <= 4096 * 4096 )); then
+    echo "  program above the driver: $(($(median "${peaks[@]}") - $(median "${floors[@]}"))) MB"
+  fi
 done
