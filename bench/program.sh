@@ -24,21 +24,33 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
 echo "$program run $level --autoplay --screenshot, core $core, $runs runs"
+# The middle of a case's peaks, in MB.
+median() { printf "%s\n" "$@" | sort -n | awk '{ v[NR] = $1 } END { print int(v[int((NR + 1) / 2)] / 1024) }'; }
+
 for size in $sizes; do
   line="$size:"
+  peaks=()
   for ((i = 0; i < runs; ++i)); do
     taskset -c "$core" /usr/bin/time -f "%e %M" -o "$out/time" \
       "$program" run "$level" --autoplay --size "$size" --screenshot "$out/shot.png" > /dev/null
     read -r seconds kilobytes < "$out/time"
+    peaks+=("$kilobytes")
     line+=$(printf "  %.2f s %d MB" "$seconds" $((kilobytes / 1024)))
   done
   echo "$line"
   [[ -x $floor ]] || continue
   line="  driver alone:"
+  floors=()
   for ((i = 0; i < runs; ++i)); do
     taskset -c "$core" /usr/bin/time -f "%e %M" -o "$out/time" "$floor" "${size%x*}" "${size#*x}" > /dev/null
     read -r seconds kilobytes < "$out/time"
+    floors+=("$kilobytes")
     line+=$(printf "  %.2f s %d MB" "$seconds" $((kilobytes / 1024)))
   done
   echo "$line"
+  # The program's own share: what its peak adds to the driver's, middle runs of each. A
+  # screen over 4096 x 4096 is drawn in bands, never whole as the driver's target is.
+  if (( ${size%x*} * ${size#*x} <= 4096 * 4096 )); then
+    echo "  program above the driver: $(($(median "${peaks[@]}") - $(median "${floors[@]}"))) MB"
+  fi
 done

@@ -24,6 +24,7 @@
 #include "app/TraceWriter.h"
 #include "app/screens/LevelPictures.h"
 #include "app/screens/PlayHud.h"
+#include "app/screens/Sprites.h"
 #include "engine/audio/NullAudioDevice.h"
 #include "engine/audio/SdlAudioDevice.h"
 #include "engine/core/ScriptedInput.h"
@@ -160,6 +161,7 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err)
     platform::Screen::SetSize(options.width, options.height);
 
     Headless gl;  // made below; declared first, so that the scene goes before it
+    std::optional<screens::sprites::PixelsOnDevice> pixelsOnDevice;
     auto makeContext = [&] {
       try {
         gl.context = engine::EglHeadlessContext::Create();
@@ -200,6 +202,8 @@ int RunHeadless(const RunOptions& options, std::ostream& out, std::ostream& err)
         err << "duoscope: cannot draw headless: " << error.what() << '\n';
         return 1;
       }
+      // This device draws the run to its end: the sprites made from now on need no CPU copy.
+      pixelsOnDevice.emplace();
     }
     std::optional<ReplayReader> replay;
     if (!options.replay.empty()) replay.emplace(options.replay);

@@ -81,8 +81,9 @@ void InterfaceInput::Fill(platform::InputState& state) {
   _wasDown = TouchDown(state);
 
   if (!_holding) {
-    // One walk of the canvases answers both questions below.
-    const bool claimed = Claims(point);
+    // One walk of the canvases answers both questions below; a frame with no
+    // new press and no wheel asks neither, and most frames are such.
+    const bool claimed = (began || state.wheelDelta != Vector2{}) && Claims(point);
     if (began && claimed) {
       _holding = true;
       Press(ButtonAt(point));

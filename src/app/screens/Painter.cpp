@@ -107,20 +107,22 @@ Painter::Painter(int width, int height)
     : _width(std::max(width, 1)), _height(std::max(height, 1)),
       _pixels(static_cast<size_t>(_width) * static_cast<size_t>(_height), Color::Clear()) {}
 
-void Painter::Fill(const Shape& shape, Color color, float softness) {
-  if (!_painted) _bleed = color;
-  _painted = true;
+namespace {
+
+// Walks a shape's rows as runs of one coverage, calling paint(row, x, run,
+// coverage) for each run it covers. A distance changes by at most a pixel a
+// pixel, so a pixel that far from the edge stands for as many after it on its
+// row, wholly outside or wholly inside: a panel's sprite asks for its
+// distance near its outline only.
+template <class PaintRun>
+void ForEachRun(int width, int height, const Shape& shape, float softness, PaintRun paint) {
   const float edge = std::max(softness, 1.0f);
   const float reach = edge * 0.5f;  // how far from the outline the soft edge goes, either side
-  // A distance changes by at most a pixel a pixel, so a pixel that far from
-  // the edge stands for as many after it on its row, wholly outside or
-  // wholly inside: a panel's sprite asks for its distance near its outline only.
   constexpr float kSafety = 1.0f / 64.0f;
-  for (int y = 0; y < _height; ++y) {
-    Color* row = _pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(_width);
-    for (int x = 0; x < _width;) {
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width;) {
       const float d = shape({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
-      const float left = static_cast<float>(_width - x);
+      const float left = static_cast<float>(width - x);
       float coverage = 1.0f;
       int run = 1;
       if (d - reach >= kSafety) {
@@ -132,18 +134,27 @@ void Painter::Fill(const Shape& shape, Color color, float softness) {
       } else {
         coverage = std::clamp(0.5f - d / edge, 0.0f, 1.0f);
       }
-      if (coverage > 0) {
-        const float a = color.a * coverage;
-        for (Color* pixel = row + x; pixel != row + x + run; ++pixel) {
-          pixel->r = color.r * a + pixel->r * (1 - a);
-          pixel->g = color.g * a + pixel->g * (1 - a);
-          pixel->b = color.b * a + pixel->b * (1 - a);
-          pixel->a = a + pixel->a * (1 - a);
-        }
-      }
+      if (coverage > 0) paint(y, x, run, coverage);
       x += run;
     }
   }
+}
+
+}  // namespace
+
+void Painter::Fill(const Shape& shape, Color color, float softness) {
+  if (!_painted) _bleed = color;
+  _painted = true;
+  ForEachRun(_width, _height, shape, softness, [&](int y, int x, int run, float coverage) {
+    Color* row = _pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(_width);
+    const float a = color.a * coverage;
+    for (Color* pixel = row + x; pixel != row + x + run; ++pixel) {
+      pixel->r = color.r * a + pixel->r * (1 - a);
+      pixel->g = color.g * a + pixel->g * (1 - a);
+      pixel->b = color.b * a + pixel->b * (1 - a);
+      pixel->a = a + pixel->a * (1 - a);
+    }
+  });
 }
 
 void Painter::Cut(const Shape& shape) {
@@ -193,6 +204,21 @@ platform::RgbaImage Painter::Image() const {
     const Color straight = p.a > 1e-4f ? Color{p.r / p.a, p.g / p.a, p.b / p.a, p.a} : Color{_bleed.r, _bleed.g, _bleed.b, 0};
     image.pixels.push_back({Channel(straight.r), Channel(straight.g), Channel(straight.b), Channel(straight.a)});
   }
+  return image;
+}
+
+platform::RgbaImage Painter::Mask(int width, int height, const Shape& shape, float softness) {
+  platform::RgbaImage image;
+  image.width = std::max(width, 1);
+  image.height = std::max(height, 1);
+  // Uncovered pixels are clear white, as a painter's bleed of its first white fill leaves them.
+  image.pixels.assign(static_cast<size_t>(image.width) * static_cast<size_t>(image.height), {255, 255, 255, 0});
+  ForEachRun(image.width, image.height, shape, softness, [&](int y, int x, int run, float coverage) {
+    // One white fill over clear keeps its premultiplied colour equal to its alpha: white, straight.
+    const uint8_t alpha = Channel(coverage);
+    platform::Color32* row = image.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(image.width);
+    for (platform::Color32* pixel = row + x; pixel != row + x + run; ++pixel) pixel->a = alpha;
+  });
   return image;
 }
 

@@ -57,6 +57,10 @@ class Painter {
   /// painted nearest to them in paint order, so filtering draws no dark fringes.
   platform::RgbaImage Image() const;
 
+  /// What Image() gives after one white Fill of a clear painter, painted
+  /// straight into bytes: a large panel's sprite without a float picture.
+  static platform::RgbaImage Mask(int width, int height, const Shape& shape, float softness = 1.0f);
+
  private:
   int _width;
   int _height;

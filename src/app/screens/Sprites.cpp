@@ -1,5 +1,6 @@
 #include "app/screens/Sprites.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "app/screens/Painter.h"
+#include "engine/gl/RenderDevice.h"
 
 namespace app::screens::sprites {
 namespace {
@@ -15,13 +17,16 @@ using platform::Color;
 using platform::Vector2;
 namespace s = shapes;
 
+int gPixelsOnDevice = 0;
+
 platform::Texture2D& Upload(const platform::RgbaImage& image) {
   platform::Texture2D& texture = platform::Texture2D::Create(image.width, image.height);
   texture.wrapMode = platform::TextureWrapMode::Clamp;
   texture.SetPixels32(image.pixels);
-  // The CPU copy stays: a texture made while no graphics device runs (a
-  // headless run draws only at its end) must still have pixels to upload.
-  texture.Apply(false, false);
+  // The CPU copy stays unless told otherwise: a texture made while no
+  // graphics device runs, or drawn by a device made later, must still have
+  // pixels to upload. A device current now takes them in Apply.
+  texture.Apply(false, gPixelsOnDevice > 0 && engine::RenderDevice::Current() != nullptr);
   return texture;
 }
 
@@ -30,6 +35,10 @@ template <class Paint>
 platform::Texture2D& Kept(const std::string& key, Paint paint) {
   static std::map<std::string, platform::Ref<platform::Texture2D>> kept;
   platform::Ref<platform::Texture2D>& entry = kept[key];
+  // Pixels left only on a device that may be gone are painted again.
+  if (entry && !entry->IsReadable() && gPixelsOnDevice == 0) {
+    platform::Destroy(*entry);
+  }
   if (!entry) entry = Upload(paint());
   return *entry;
 }
@@ -142,11 +151,13 @@ void PaintIcon(Painter& painter, Icon icon, const Grid& g) {
 
 }  // namespace
 
+PixelsOnDevice::PixelsOnDevice() { ++gPixelsOnDevice; }
+PixelsOnDevice::~PixelsOnDevice() { --gPixelsOnDevice; }
+
 platform::Texture2D& Box(int width, int height, float cornerRadius) {
   return Kept("box " + std::to_string(width) + "x" + std::to_string(height) + " " + std::to_string(cornerRadius), [&] {
-    Painter painter(width, height);
-    painter.Fill(s::Box({0, 0, static_cast<float>(width), static_cast<float>(height)}, cornerRadius));
-    return painter.Image();
+    return Painter::Mask(width, height,
+                         s::Box({0, 0, static_cast<float>(width), static_cast<float>(height)}, cornerRadius));
   });
 }
 
@@ -155,31 +166,38 @@ platform::Texture2D& Shadow(int width, int height, float cornerRadius, float blu
   return Kept("shadow " + std::to_string(width) + "x" + std::to_string(height) + " " + std::to_string(cornerRadius) +
                   " " + std::to_string(blur),
               [&] {
-                Painter painter(width + 2 * pad, height + 2 * pad);
                 // The soft edge straddles the box's outline, half inside and half out.
-                painter.Fill(s::Box({static_cast<float>(pad), static_cast<float>(pad), static_cast<float>(width),
-                                     static_cast<float>(height)},
-                                    cornerRadius),
-                             Color::White(), blur);
-                return painter.Image();
+                const Shape box = s::Box({static_cast<float>(pad), static_cast<float>(pad), static_cast<float>(width),
+                                          static_cast<float>(height)},
+                                         cornerRadius);
+                // The edge is a linear ramp `blur` wide, which the texture's bilinear filter rebuilds
+                // from samples two pixels apart, within a few levels where the ramp is wide: painted
+                // at half the size, stretched back.
+                const int step = blur >= 16.0f ? 2 : 1;
+                const int fullWidth = width + 2 * pad;
+                const int fullHeight = height + 2 * pad;
+                const int w = (fullWidth + step - 1) / step;
+                const int h = (fullHeight + step - 1) / step;
+                const float sx = static_cast<float>(fullWidth) / static_cast<float>(w);
+                const float sy = static_cast<float>(fullHeight) / static_cast<float>(h);
+                // In the small picture's pixels, so that its distance still changes by at most a pixel a pixel.
+                const float k = std::max(sx, sy);
+                return Painter::Mask(
+                    w, h, [&box, sx, sy, k](Vector2 p) { return box({p.x * sx, p.y * sy}) / k; }, blur / k);
               });
 }
 
 platform::Texture2D& Disc(int size) {
   return Kept("disc " + std::to_string(size), [&] {
-    Painter painter(size, size);
     const float half = static_cast<float>(size) * 0.5f;
-    painter.Fill(s::Circle({half, half}, half - 0.5f));
-    return painter.Image();
+    return Painter::Mask(size, size, s::Circle({half, half}, half - 0.5f));
   });
 }
 
 platform::Texture2D& Ring(int size, float width) {
   return Kept("ring " + std::to_string(size) + " " + std::to_string(width), [&] {
-    Painter painter(size, size);
     const float half = static_cast<float>(size) * 0.5f;
-    painter.Fill(s::Ring({half, half}, half - width * 0.5f - 0.5f, width));
-    return painter.Image();
+    return Painter::Mask(size, size, s::Ring({half, half}, half - width * 0.5f - 0.5f, width));
   });
 }
 
@@ -270,9 +288,9 @@ platform::Texture2D& FindMark(int size) {
 
 platform::Texture2D& Picture(const platform::RgbaImage& image, float cornerRadius) {
   platform::RgbaImage rounded = image;
-  Painter mask(image.width, image.height);
-  mask.Fill(s::Box({0, 0, static_cast<float>(image.width), static_cast<float>(image.height)}, cornerRadius));
-  const platform::RgbaImage alpha = mask.Image();
+  const platform::RgbaImage alpha = Painter::Mask(
+      image.width, image.height,
+      s::Box({0, 0, static_cast<float>(image.width), static_cast<float>(image.height)}, cornerRadius));
   for (size_t i = 0; i < rounded.pixels.size() && i < alpha.pixels.size(); ++i) {
     rounded.pixels[i].a = static_cast<uint8_t>(rounded.pixels[i].a * alpha.pixels[i].a / 255);
   }

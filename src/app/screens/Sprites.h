@@ -34,6 +34,18 @@ enum class Icon : int32_t {
 
 namespace sprites {
 
+/// While one lives, sprites made keep no CPU copy of their pixels once the
+/// current device has them: for a run whose one device draws every sprite it
+/// makes. Such sprites are painted again when asked for after the last is
+/// gone, since a device made later could not upload them.
+class PixelsOnDevice {
+ public:
+  PixelsOnDevice();
+  ~PixelsOnDevice();
+  PixelsOnDevice(const PixelsOnDevice&) = delete;
+  PixelsOnDevice& operator=(const PixelsOnDevice&) = delete;
+};
+
 /// A rounded rectangle.
 platform::Texture2D& Box(int width, int height, float cornerRadius);
 /// A rounded rectangle's soft shadow, `blur` pixels wider on each side than the box.

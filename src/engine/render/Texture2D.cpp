@@ -106,6 +106,11 @@ void Texture2D::SetPixels32(const std::vector<Color32>& colors) {
     throw std::invalid_argument(std::to_string(colors.size()) + " colours for the " + std::to_string(_pixels.size()) +
                                 " pixels of " + Name());
   }
+  // The four-channel formats store every channel: a copy, not a call a pixel.
+  if (_format == TextureFormat::RGBA32 || _format == TextureFormat::ARGB32) {
+    std::copy(colors.begin(), colors.end(), _pixels.begin());
+    return;
+  }
   for (size_t i = 0; i < colors.size(); ++i) _pixels[i] = Stored(colors[i]);
 }
 

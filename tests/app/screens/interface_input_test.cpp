@@ -75,6 +75,17 @@ TEST_F(InterfaceInputTest, APressOnAButtonIsHiddenFromTheGameAndItsReleaseClicks
   EXPECT_TRUE(Frame().pointerWentDown) << "the next press is the game's again";
 }
 
+TEST_F(InterfaceInputTest, TheWheelOverTheInterfaceZoomsNothingBehindIt) {
+  raw.MoveTo(onPause);
+  Frame();
+  raw.Scroll({0, 3});
+  EXPECT_TRUE(GameSeesNothing(Frame()));
+  raw.MoveTo(onView);
+  Frame();
+  raw.Scroll({0, 3});
+  EXPECT_EQ(Frame().wheelDelta, (platform::Vector2{0, 3}));
+}
+
 TEST_F(InterfaceInputTest, AReleaseOffTheButtonClicksNothingAndTheTouchStaysHidden) {
   raw.Press(onPause);
   Frame();

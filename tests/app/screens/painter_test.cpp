@@ -55,5 +55,39 @@ TEST(Painter, SkippingRunsFarFromTheEdgePaintsWhatAskingEveryPixelPaints) {
   }
 }
 
+TEST(Painter, AMaskIsWhatOneWhiteFillPaints) {
+  namespace s = shapes;
+  struct Case {
+    std::string name;
+    Shape shape;
+    float softness;
+  };
+  const Case cases[] = {
+      {"a panel", s::Box({3, 2, 57, 40}, 9), 1},
+      {"a panel's soft shadow", s::Box({12, 12, 40, 24}, 6), 11.5f},
+      {"an edge softer than the image", s::Circle({30, 22}, 10), 80},
+      {"a disc", s::Circle({31.5f, 22.5f}, 21), 1},
+      {"a ring", s::Ring({30, 23}, 15, 4), 1},
+      {"a shape off the image", s::Circle({-500, -500}, 3), 1},
+      {"a shape over all of it", s::Circle({30, 22}, 900), 1},
+  };
+  for (const Case& c : cases) {
+    Painter painter(63, 45);
+    painter.Fill(c.shape, Color::White(), c.softness);
+    const platform::RgbaImage painted = painter.Image();
+    const platform::RgbaImage mask = Painter::Mask(63, 45, c.shape, c.softness);
+    ASSERT_EQ(mask.width, 63) << c.name;
+    ASSERT_EQ(mask.height, 45) << c.name;
+    ASSERT_EQ(mask.pixels.size(), painted.pixels.size()) << c.name;
+    int differing = 0;
+    for (size_t i = 0; i < mask.pixels.size(); ++i) {
+      const platform::Color32 p = mask.pixels[i];
+      const platform::Color32 q = painted.pixels[i];
+      differing += p.r != q.r || p.g != q.g || p.b != q.b || p.a != q.a;
+    }
+    EXPECT_EQ(differing, 0) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace app::screens

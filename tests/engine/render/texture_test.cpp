@@ -44,6 +44,9 @@ TEST(Textures, FormatsKeepOnlyTheirChannels) {
     Texture2D& texture = Texture2D::Create(1, 1, c.format);
     texture.SetPixel(0, 0, written);
     EXPECT_EQ(texture.GetPixels32()[0], c.stored) << EnumName(c.format);
+    Texture2D& whole = Texture2D::Create(1, 1, c.format);
+    whole.SetPixels32({Color32::FromColor(written)});
+    EXPECT_EQ(whole.GetPixels32()[0], c.stored) << EnumName(c.format) << ", every pixel at once";
   }
 }
 
