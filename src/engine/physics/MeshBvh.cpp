@@ -7,13 +7,7 @@
 #include <unordered_map>
 
 #include "engine/core/Context.h"
-
-#if defined(__GNUC__) && defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
-#include <immintrin.h>
-#define DUOSCOPE_AVX2_RAYS 1
-#else
-#define DUOSCOPE_AVX2_RAYS 0
-#endif
+#include "engine/physics/WideBvhAvx2.h"
 
 namespace engine {
 namespace {
@@ -89,41 +83,7 @@ inline Vector3 Corner(const TrianglePacket& packet, int corner, int lane) {
 #endif
 
 #if DUOSCOPE_AVX2_RAYS
-// DUOSCOPE_PHYSICS_SSE_ONLY set in the environment keeps to the SSE path, so
-// that the tests cover it on a processor with AVX2 too.
-// Read once at load time: a guarded local made every ray's dispatch save
-// its arguments for the first call. (A ray cast before then takes SSE.)
-const bool kHasAvx2 = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0 && !std::getenv("DUOSCOPE_PHYSICS_SSE_ONLY");
-}();
-bool HasAvx2() { return kHasAvx2; }
-
-// wide_detail::Entries for rays, the eight children in one go. Both planes
-// of an axis are read at fixed places and ordered by min and max, which for
-// every number picks the plane the ray's sign would: a near-plane index kept
-// per ray cost a register the leaf test needs, and so a reload per plane.
-// Unused lanes are NaN in both planes and stay NaN, as in Entries.
-struct Avx2Entries {
-  template <bool kGrown>
-  __attribute__((target("avx2"))) unsigned operator()(const WideBvhNode& n,
-                                                                     const wide_detail::Slabs<kGrown>& ray,
-                                                                     float tMax, float* entries) const {
-    static_assert(!kGrown && WideBvhNode::kWidth == 8);
-    __m256 enter = _mm256_setzero_ps();
-    __m256 exit = _mm256_set1_ps(tMax);
-    for (int axis = 0; axis < 3; ++axis) {
-      const __m256 origin = _mm256_set1_ps(ray.origin[axis]);
-      const __m256 scale = _mm256_set1_ps(ray.inv[axis]);
-      const __m256 lo = _mm256_mul_ps(_mm256_sub_ps(_mm256_load_ps(n.plane[0][axis]), origin), scale);
-      const __m256 hi = _mm256_mul_ps(_mm256_sub_ps(_mm256_load_ps(n.plane[1][axis]), origin), scale);
-      enter = _mm256_max_ps(enter, _mm256_min_ps(lo, hi));
-      exit = _mm256_min_ps(exit, _mm256_max_ps(lo, hi));
-    }
-    _mm256_store_ps(entries, enter);
-    return static_cast<unsigned>(_mm256_movemask_ps(_mm256_cmp_ps(enter, exit, _CMP_LE_OQ)));
-  }
-};
+bool HasAvx2() { return kAvx2Rays; }
 
 // PacketCandidates for two packets side by side, eight lanes in one go
 // (lane i in packet i / 4), with the same operations in the same order.
@@ -169,6 +129,13 @@ bool HasAvx2() { return false; }
 #endif
 
 }  // namespace
+
+#if DUOSCOPE_AVX2_RAYS
+const bool kAvx2Rays = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0 && !std::getenv("DUOSCOPE_PHYSICS_SSE_ONLY");
+}();
+#endif
 
 std::shared_ptr<const MeshBvh> MeshBvh::Build(const platform::Mesh& mesh) {
   auto result = std::make_shared<MeshBvh>();

@@ -9,6 +9,7 @@
 
 #include "engine/core/Access.h"
 #include "engine/core/Context.h"
+#include "engine/physics/WideBvhAvx2.h"
 
 namespace engine {
 
@@ -407,6 +408,16 @@ inline void RayToLocal(const Affine& a, const Vector3& origin, const Vector3& di
 #endif
 }
 
+#if DUOSCOPE_AVX2_RAYS
+// The scene tree's walk with its nodes tested eight lanes wide, and all that
+// it inlines built for AVX2: no fused multiply-add there, so the same numbers.
+template <class Leaf>
+__attribute__((target("avx2"), flatten)) void TraverseAvx2(const WideBvh& tree, const Vector3& origin,
+                                                           const Vector3& direction, float maxDistance, Leaf& leaf) {
+  tree.Traverse<false>(origin, direction, maxDistance, Vector3{}, leaf, Avx2Entries{});
+}
+#endif
+
 }  // namespace
 
 inline bool PhysicsSystem::RayAgainstMesh(uint32_t k, const Vector3& origin, const Vector3& direction, float limit,
@@ -513,6 +524,9 @@ void PhysicsSystem::CastRay(const Vector3& origin, const Vector3& direction, flo
     if (count > 0) leaf(first, count, tag, limit);
     return;
   }
+#if DUOSCOPE_AVX2_RAYS
+  if (kAvx2Rays) return TraverseAvx2(_rayTree, origin, direction, maxDistance, leaf);
+#endif
   _rayTree.Traverse<false>(origin, direction, maxDistance, Vector3{}, leaf);
 }
 
