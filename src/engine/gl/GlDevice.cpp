@@ -151,6 +151,28 @@ void NormalMatrix(const platform::Matrix4x4& m, float out[9]) {
 
 void TextureDefaults(const platform::Texture2D& texture, bool& mipmaps) { mipmaps = texture.MipChain(); }
 
+// The middle row's run of opaque texels about its middle, grown over the rows
+// above and below that are opaque all along it: the body of a panel's box
+// between its rounded corners, say.
+GlRect OpaqueAboutTheMiddle(const platform::Color32* pixels, int width, int height) {
+  const int middle = height / 2;
+  const platform::Color32* row = pixels + static_cast<size_t>(middle) * static_cast<size_t>(width);
+  int left = width / 2;
+  int right = left;
+  while (left > 0 && row[left - 1].a == 255) --left;
+  while (right < width && row[right].a == 255) ++right;
+  if (right <= left) return {};
+  auto opaque = [&](int y) {
+    const platform::Color32* line = pixels + static_cast<size_t>(y) * static_cast<size_t>(width);
+    return std::all_of(line + left, line + right, [](const platform::Color32& texel) { return texel.a == 255; });
+  };
+  int bottom = middle;
+  int top = middle + 1;
+  while (bottom > 0 && opaque(bottom - 1)) --bottom;
+  while (top < height && opaque(top)) ++top;
+  return {left, bottom, right - left, top - bottom};
+}
+
 }  // namespace
 
 int GlProgram::Location(std::string_view name) const {
@@ -511,6 +533,11 @@ void GlDevice::Upload(const platform::Texture2D& texture) {
   if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
   gpu.version = texture.Version();
   gpu.sampler = {};
+  // A mipmapped texture may be sampled from a smaller level, where the edge reaches in.
+  gpu.opaque = pixels && !mipmaps && texture.Width() > 0 && texture.Height() > 0
+                   ? OpaqueAboutTheMiddle(static_cast<const platform::Color32*>(pixels), texture.Width(),
+                                          texture.Height())
+                   : GlRect{};
 }
 
 void GlDevice::ApplySampler(GlSampler& applied, const platform::Texture& texture, int unit) {
@@ -801,6 +828,8 @@ void GlDevice::BeginPass(const GlTarget& target, const GlRect& rect, bool scisso
   }
 }
 
+void GlDevice::Scissor(const GlRect& rect) { _state->Scissor(rect.x, rect.y, rect.width, rect.height); }
+
 void GlDevice::Clear(const platform::Color* colour, bool depth) {
   GLbitfield bits = 0;
   if (colour) {
@@ -1032,6 +1061,15 @@ void GlDevice::SubmitSprites(std::span<const SpriteVertex> vertices) {
   glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices.data());
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
   _constantsUnset |= kSpriteArrays;
+}
+
+GlRect GlDevice::OpaqueTexels(const platform::Texture& texture) {
+  const auto* texture2D = dynamic_cast<const platform::Texture2D*>(&texture);
+  if (!texture2D || texture2D->IsDestroyed()) return {};
+  const auto it = _textures.find(Key(texture2D->Id()));
+  // Unknown until the device holds the texture's current pixels.
+  if (it == _textures.end() || it->second.version != texture2D->Version()) return {};
+  return it->second.opaque;
 }
 
 uint32_t GlDevice::GlyphTexture() {

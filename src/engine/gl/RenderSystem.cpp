@@ -393,33 +393,132 @@ void RenderSystem::DrawInterface() {
   GlProgram& program = _device.Program("Engine/UI");
 
   // Pre-order: an object before its children, siblings in order, so later elements lie on top.
-  auto draw = [&](auto& self, const platform::SceneObject& object) -> void {
+  std::vector<Element>& elements = _elements;
+  elements.clear();
+  auto collect = [&](auto& self, const platform::SceneObject& object) -> void {
     if (object.IsDestroyed() || !object.ActiveInHierarchy()) return;
     const platform::RectTransform* rect = object.GetComponent<platform::RectTransform>();
     for (const auto& component : object.Components()) {
       if (!rect || component->IsDestroyed() || !component->IsActiveAndEnabled()) continue;
       if (const auto* text = dynamic_cast<const platform::Text*>(component.get())) {
-        DrawText(*text, *rect, state);
+        Element element;
+        element.text = text;
+        element.rect = rect;
+        elements.push_back(element);
         continue;
       }
       const auto* image = dynamic_cast<const platform::Image*>(component.get());
-      if (!image) continue;
-      const platform::Rect r = rect->ScreenRect();
-      const platform::Color c = image->color;
-      const float x0 = r.x;
-      const float y0 = r.y;
-      const float x1 = r.x + r.width;
-      const float y1 = r.y + r.height;
-      const SpriteVertex quad[6] = {
-          {x0, y0, 0, 0, 0, c.r, c.g, c.b, c.a}, {x1, y0, 0, 1, 0, c.r, c.g, c.b, c.a},
-          {x1, y1, 0, 1, 1, c.r, c.g, c.b, c.a}, {x0, y0, 0, 0, 0, c.r, c.g, c.b, c.a},
-          {x1, y1, 0, 1, 1, c.r, c.g, c.b, c.a}, {x0, y1, 0, 0, 1, c.r, c.g, c.b, c.a},
-      };
-      _device.DrawTriangles(program, nullptr, image->sprite.Get(), quad, state, BlendMode::AlphaBlend);
+      if (image) elements.push_back(ImageElement(*image, *rect, screen));
     }
     for (const auto& child : object.Children()) self(self, *child);
   };
-  for (platform::Canvas* canvas : canvases) draw(draw, canvas->GetSceneObject());
+  for (platform::Canvas* canvas : canvases) collect(collect, canvas->GetSceneObject());
+
+  for (size_t i = 0; i < elements.size(); ++i) {
+    const Element& element = elements[i];
+    if (element.text) {
+      DrawText(*element.text, *element.rect, state);
+      continue;
+    }
+    // What an image later in the order covers with its opaque part need not be
+    // drawn: that image's colour replaces whatever lay there.
+    GlRect hidden;
+    int64_t most = 0;
+    for (size_t j = i + 1; j < elements.size(); ++j) {
+      const GlRect& opaque = elements[j].opaque;
+      const int x0 = std::max(element.cover.x, opaque.x);
+      const int y0 = std::max(element.cover.y, opaque.y);
+      const int x1 = std::min(element.cover.x + element.cover.width, opaque.x + opaque.width);
+      const int y1 = std::min(element.cover.y + element.cover.height, opaque.y + opaque.height);
+      const int64_t area = x1 > x0 && y1 > y0 ? int64_t{x1 - x0} * (y1 - y0) : 0;
+      if (area > most) {
+        most = area;
+        hidden = {x0, y0, x1 - x0, y1 - y0};
+      }
+    }
+    DrawImage(element, hidden, program, state);
+  }
+}
+
+RenderSystem::Element RenderSystem::ImageElement(const platform::Image& image, const platform::RectTransform& rect,
+                                                 const GlTarget& screen) {
+  Element element;
+  element.image = &image;
+  element.rect = &rect;
+  element.box = rect.ScreenRect();
+  const platform::Rect& r = element.box;
+  // Screen rectangles are of the whole screen, which a band of it shows part of.
+  const GlRect whole = screen.Whole();
+  auto onTarget = [&](int x0, int y0, int x1, int y1) -> GlRect {
+    x0 = std::clamp(x0 + whole.x, 0, screen.width);
+    x1 = std::clamp(x1 + whole.x, 0, screen.width);
+    y0 = std::clamp(y0 + whole.y, 0, screen.height);
+    y1 = std::clamp(y1 + whole.y, 0, screen.height);
+    if (x1 <= x0 || y1 <= y0) return {};
+    return {x0, y0, x1 - x0, y1 - y0};
+  };
+  auto down = [](float v) { return static_cast<int>(std::floor(v)); };
+  auto up = [](float v) { return static_cast<int>(std::ceil(v)); };
+  element.cover = onTarget(down(r.x), down(r.y), up(r.x + r.width), up(r.y + r.height));
+  if (image.color.a < 1.0f || r.width <= 0.0f || r.height <= 0.0f) return element;
+  // Pixels whose centres lie half a pixel or more inside the quad: no edge rule leaves one out.
+  int x0 = up(r.x);
+  int y0 = up(r.y);
+  int x1 = down(r.x + r.width);
+  int y1 = down(r.y + r.height);
+  if (const platform::Texture* sprite = image.sprite.Get()) {
+    const GlRect texels = _device.OpaqueTexels(*sprite);
+    if (texels.width <= 0 || texels.height <= 0) return element;
+    // A pixel samples about the texel under its centre, and the filter takes in the next one: it
+    // is opaque when both lie a texel or more inside the opaque ones, and a pixel spare besides.
+    const float sx = r.width / static_cast<float>(sprite->Width());
+    const float sy = r.height / static_cast<float>(sprite->Height());
+    auto first = [&](float from, float scale, int texel) {
+      return up(from + (static_cast<float>(texel) + 1.5f) * scale - 0.5f) + 1;
+    };
+    auto end = [&](float from, float scale, int texel) {
+      return down(from + (static_cast<float>(texel) - 1.5f) * scale - 0.5f) - 1;
+    };
+    x0 = std::max(x0, first(r.x, sx, texels.x));
+    y0 = std::max(y0, first(r.y, sy, texels.y));
+    x1 = std::min(x1, end(r.x, sx, texels.x + texels.width));
+    y1 = std::min(y1, end(r.y, sy, texels.y + texels.height));
+  }
+  element.opaque = onTarget(x0, y0, x1, y1);
+  return element;
+}
+
+void RenderSystem::DrawImage(const Element& element, const GlRect& hidden, GlProgram& program,
+                             const DrawState& state) {
+  const platform::Rect& r = element.box;
+  const platform::Color c = element.image->color;
+  const float x0 = r.x;
+  const float y0 = r.y;
+  const float x1 = r.x + r.width;
+  const float y1 = r.y + r.height;
+  const SpriteVertex quad[6] = {
+      {x0, y0, 0, 0, 0, c.r, c.g, c.b, c.a}, {x1, y0, 0, 1, 0, c.r, c.g, c.b, c.a},
+      {x1, y1, 0, 1, 1, c.r, c.g, c.b, c.a}, {x0, y0, 0, 0, 0, c.r, c.g, c.b, c.a},
+      {x1, y1, 0, 1, 1, c.r, c.g, c.b, c.a}, {x0, y1, 0, 0, 1, c.r, c.g, c.b, c.a},
+  };
+  const platform::Texture* sprite = element.image->sprite.Get();
+  if (hidden.width <= 0 || hidden.height <= 0) {
+    _device.DrawTriangles(program, nullptr, sprite, quad, state, BlendMode::AlphaBlend);
+    return;
+  }
+  // The same quad scissored to the parts of its cover about the hidden rectangle: each pixel as it was.
+  const GlRect& a = element.cover;
+  const GlRect& h = hidden;
+  const GlRect parts[4] = {{a.x, a.y, a.width, h.y - a.y},
+                           {a.x, h.y + h.height, a.width, a.y + a.height - (h.y + h.height)},
+                           {a.x, h.y, h.x - a.x, h.height},
+                           {h.x + h.width, h.y, a.x + a.width - (h.x + h.width), h.height}};
+  for (const GlRect& part : parts) {
+    if (part.width <= 0 || part.height <= 0) continue;
+    _device.Scissor(part);
+    _device.DrawTriangles(program, nullptr, sprite, quad, state, BlendMode::AlphaBlend);
+  }
+  _device.Scissor({});
 }
 
 void RenderSystem::DrawText(const platform::Text& text, const platform::RectTransform& rect,

@@ -75,6 +75,16 @@ class RenderSystem final : public WorldSystem {
     float depth;
     const platform::Particle* particle;
   };
+  // An interface element in drawing order: text, or an image with the pixels
+  // of the target its quad may cover and those it covers opaquely.
+  struct Element {
+    const platform::Text* text = nullptr;
+    const platform::Image* image = nullptr;
+    const platform::RectTransform* rect = nullptr;
+    platform::Rect box;
+    GlRect cover;
+    GlRect opaque;
+  };
   struct Frame {
     std::vector<platform::MeshRenderer*> renderers;
     std::vector<platform::ParticleSystem*> particles;
@@ -97,6 +107,9 @@ class RenderSystem final : public WorldSystem {
   void DepthOfField(platform::Camera& camera, const Frame& frame, const GlTarget& target, const Viewport& viewport);
   void DrawInterface();
   void DrawText(const platform::Text& text, const platform::RectTransform& rect, const DrawState& state);
+  Element ImageElement(const platform::Image& image, const platform::RectTransform& rect, const GlTarget& screen);
+  // Draws an image but for the pixels of `hidden`, which an image drawn later covers opaquely.
+  void DrawImage(const Element& element, const GlRect& hidden, GlProgram& program, const DrawState& state);
 
   RenderDevice& _device;
   RenderSettings _settings;
@@ -108,6 +121,7 @@ class RenderSystem final : public WorldSystem {
   std::vector<Item> _items;
   std::vector<Sprite> _sprites;
   std::vector<platform::Canvas*> _canvases;
+  std::vector<Element> _elements;
   // Looked up once: a name past the short-string size would cost an allocation a frame.
   GlProgram* _dofDownsample = nullptr;
   GlProgram* _dofTiles = nullptr;
