@@ -151,26 +151,30 @@ void NormalMatrix(const platform::Matrix4x4& m, float out[9]) {
 
 void TextureDefaults(const platform::Texture2D& texture, bool& mipmaps) { mipmaps = texture.MipChain(); }
 
-// The middle row's run of opaque texels about its middle, grown over the rows
-// above and below that are opaque all along it: the body of a panel's box
-// between its rounded corners, say.
-GlRect OpaqueAboutTheMiddle(const platform::Color32* pixels, int width, int height) {
+// The middle row's run of the middle texel's colour, when opaque, grown over
+// the rows above and below that are of that colour all along it: the body of
+// a panel's box between its rounded corners, say.
+GlSolid SolidAboutTheMiddle(const platform::Color32* pixels, int width, int height) {
   const int middle = height / 2;
   const platform::Color32* row = pixels + static_cast<size_t>(middle) * static_cast<size_t>(width);
+  const platform::Color32 colour = row[width / 2];
+  if (colour.a != 255) return {};
+  auto same = [&](const platform::Color32& texel) {
+    return texel.r == colour.r && texel.g == colour.g && texel.b == colour.b && texel.a == colour.a;
+  };
   int left = width / 2;
-  int right = left;
-  while (left > 0 && row[left - 1].a == 255) --left;
-  while (right < width && row[right].a == 255) ++right;
-  if (right <= left) return {};
-  auto opaque = [&](int y) {
+  int right = left + 1;
+  while (left > 0 && same(row[left - 1])) --left;
+  while (right < width && same(row[right])) ++right;
+  auto solid = [&](int y) {
     const platform::Color32* line = pixels + static_cast<size_t>(y) * static_cast<size_t>(width);
-    return std::all_of(line + left, line + right, [](const platform::Color32& texel) { return texel.a == 255; });
+    return std::all_of(line + left, line + right, same);
   };
   int bottom = middle;
   int top = middle + 1;
-  while (bottom > 0 && opaque(bottom - 1)) --bottom;
-  while (top < height && opaque(top)) ++top;
-  return {left, bottom, right - left, top - bottom};
+  while (bottom > 0 && solid(bottom - 1)) --bottom;
+  while (top < height && solid(top)) ++top;
+  return {{left, bottom, right - left, top - bottom}, colour};
 }
 
 }  // namespace
@@ -534,10 +538,10 @@ void GlDevice::Upload(const platform::Texture2D& texture) {
   gpu.version = texture.Version();
   gpu.sampler = {};
   // A mipmapped texture may be sampled from a smaller level, where the edge reaches in.
-  gpu.opaque = pixels && !mipmaps && texture.Width() > 0 && texture.Height() > 0
-                   ? OpaqueAboutTheMiddle(static_cast<const platform::Color32*>(pixels), texture.Width(),
-                                          texture.Height())
-                   : GlRect{};
+  gpu.solid = pixels && !mipmaps && texture.Width() > 0 && texture.Height() > 0
+                  ? SolidAboutTheMiddle(static_cast<const platform::Color32*>(pixels), texture.Width(),
+                                        texture.Height())
+                  : GlSolid{};
 }
 
 void GlDevice::ApplySampler(GlSampler& applied, const platform::Texture& texture, int unit) {
@@ -1063,13 +1067,13 @@ void GlDevice::SubmitSprites(std::span<const SpriteVertex> vertices) {
   _constantsUnset |= kSpriteArrays;
 }
 
-GlRect GlDevice::OpaqueTexels(const platform::Texture& texture) {
+GlSolid GlDevice::SolidTexels(const platform::Texture& texture) {
   const auto* texture2D = dynamic_cast<const platform::Texture2D*>(&texture);
   if (!texture2D || texture2D->IsDestroyed()) return {};
   const auto it = _textures.find(Key(texture2D->Id()));
   // Unknown until the device holds the texture's current pixels.
   if (it == _textures.end() || it->second.version != texture2D->Version()) return {};
-  return it->second.opaque;
+  return it->second.solid;
 }
 
 uint32_t GlDevice::GlyphTexture() {

@@ -139,8 +139,9 @@ class GlDevice final : public RenderDevice {
   /// The texture (coverage in red) that mirrors Glyphs(), brought up to date:
   /// the rows changed since the last call are uploaded, all of it after it grew.
   uint32_t GlyphTexture() override;
-  /// Found at upload, for a texture without mipmaps: the opaque rows about its middle row's opaque run.
-  GlRect OpaqueTexels(const platform::Texture& texture) override;
+  /// Found at upload, for a texture without mipmaps: the rows about its
+  /// middle row's run of the middle texel's opaque colour.
+  GlSolid SolidTexels(const platform::Texture& texture) override;
 
  private:
   void ForgetCache() override;
@@ -166,7 +167,7 @@ class GlDevice final : public RenderDevice {
     uint32_t id = 0;
     uint64_t version = 0;
     GlSampler sampler;
-    GlRect opaque;
+    GlSolid solid;
   };
   struct GpuTarget {
     platform::Ref<platform::RenderTexture> texture;

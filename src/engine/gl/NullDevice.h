@@ -72,7 +72,7 @@ class NullDevice final : public RenderDevice {
   GlOffscreen& Offscreen(int slot, int width, int height, bool withDepth) override;
   void CollectGarbage() override;
   uint32_t GlyphTexture() override;
-  GlRect OpaqueTexels(const platform::Texture&) override { return {}; }
+  GlSolid SolidTexels(const platform::Texture&) override { return {}; }
 
  private:
   GlProgram& Named(std::string name);

@@ -86,6 +86,12 @@ struct GlRect {
   int height = 0;
 };
 
+/// Texels of one opaque colour.
+struct GlSolid {
+  GlRect texels;
+  platform::Color32 colour;
+};
+
 /// The fixed-function state of the draws of a pass; blending and depth
 /// writes come with each draw's blend mode.
 struct GlPipeline {
@@ -206,9 +212,10 @@ class RenderDevice {
   /// Frees device copies of destroyed assets and released render textures.
   virtual void CollectGarbage() = 0;
 
-  /// Texels of a texture as the device holds it that are wholly opaque: a
-  /// rectangle of them, from its lower left corner; empty when it knows of none.
-  virtual GlRect OpaqueTexels(const platform::Texture& texture) = 0;
+  /// Texels of a texture as the device holds it that are all of one opaque
+  /// colour: a rectangle of them, from its lower left corner, and the colour;
+  /// an empty rectangle when it knows of none.
+  virtual GlSolid SolidTexels(const platform::Texture& texture) = 0;
   /// The glyphs interface text draws.
   GlyphAtlas& Glyphs() { return _glyphs; }
   /// The device texture that mirrors Glyphs(), brought up to date.

@@ -460,31 +460,37 @@ RenderSystem::Element RenderSystem::ImageElement(const platform::Image& image, c
   auto down = [](float v) { return static_cast<int>(std::floor(v)); };
   auto up = [](float v) { return static_cast<int>(std::ceil(v)); };
   element.cover = onTarget(down(r.x), down(r.y), up(r.x + r.width), up(r.y + r.height));
-  if (image.color.a < 1.0f || r.width <= 0.0f || r.height <= 0.0f) return element;
+  if (r.width <= 0.0f || r.height <= 0.0f) return element;
   // Pixels whose centres lie half a pixel or more inside the quad: no edge rule leaves one out.
   int x0 = up(r.x);
   int y0 = up(r.y);
   int x1 = down(r.x + r.width);
   int y1 = down(r.y + r.height);
-  if (const platform::Texture* sprite = image.sprite.Get()) {
-    const GlRect texels = _device.OpaqueTexels(*sprite);
-    if (texels.width <= 0 || texels.height <= 0) return element;
-    // A pixel samples about the texel under its centre, and the filter takes in the next one: it
-    // is opaque when both lie a texel or more inside the opaque ones, and a pixel spare besides.
-    const float sx = r.width / static_cast<float>(sprite->Width());
-    const float sy = r.height / static_cast<float>(sprite->Height());
-    auto first = [&](float from, float scale, int texel) {
-      return up(from + (static_cast<float>(texel) + 1.5f) * scale - 0.5f) + 1;
-    };
-    auto end = [&](float from, float scale, int texel) {
-      return down(from + (static_cast<float>(texel) - 1.5f) * scale - 0.5f) - 1;
-    };
-    x0 = std::max(x0, first(r.x, sx, texels.x));
-    y0 = std::max(y0, first(r.y, sy, texels.y));
-    x1 = std::min(x1, end(r.x, sx, texels.x + texels.width));
-    y1 = std::min(y1, end(r.y, sy, texels.y + texels.height));
+  const platform::Texture* sprite = image.sprite.Get();
+  if (!sprite) {
+    if (image.color.a >= 1.0f) element.opaque = onTarget(x0, y0, x1, y1);
+    return element;
   }
-  element.opaque = onTarget(x0, y0, x1, y1);
+  const GlSolid solid = _device.SolidTexels(*sprite);
+  const GlRect& texels = solid.texels;
+  if (texels.width <= 0 || texels.height <= 0) return element;
+  // A pixel samples about the texel under its centre, and the filter takes in the next one: it
+  // samples the solid colour alone when both lie a texel or more inside, and a pixel spare besides.
+  const float sx = r.width / static_cast<float>(sprite->Width());
+  const float sy = r.height / static_cast<float>(sprite->Height());
+  auto first = [&](float from, float scale, int texel) {
+    return up(from + (static_cast<float>(texel) + 1.5f) * scale - 0.5f) + 1;
+  };
+  auto end = [&](float from, float scale, int texel) {
+    return down(from + (static_cast<float>(texel) - 1.5f) * scale - 0.5f) - 1;
+  };
+  x0 = std::max(x0, first(r.x, sx, texels.x));
+  y0 = std::max(y0, first(r.y, sy, texels.y));
+  x1 = std::min(x1, end(r.x, sx, texels.x + texels.width));
+  y1 = std::min(y1, end(r.y, sy, texels.y + texels.height));
+  element.solid = onTarget(x0, y0, x1, y1);
+  element.white = solid.colour.r == 255 && solid.colour.g == 255 && solid.colour.b == 255;
+  if (image.color.a >= 1.0f) element.opaque = element.solid;
   return element;
 }
 
@@ -501,24 +507,46 @@ void RenderSystem::DrawImage(const Element& element, const GlRect& hidden, GlPro
       {x1, y1, 0, 1, 1, c.r, c.g, c.b, c.a}, {x0, y0, 0, 0, 0, c.r, c.g, c.b, c.a},
       {x1, y1, 0, 1, 1, c.r, c.g, c.b, c.a}, {x0, y1, 0, 0, 1, c.r, c.g, c.b, c.a},
   };
+  auto draw = [&](const platform::Texture* texture) {
+    _device.DrawTriangles(program, nullptr, texture, quad, state, BlendMode::AlphaBlend);
+  };
   const platform::Texture* sprite = element.image->sprite.Get();
-  if (hidden.width <= 0 || hidden.height <= 0) {
-    _device.DrawTriangles(program, nullptr, sprite, quad, state, BlendMode::AlphaBlend);
+  if (sprite && element.white && element.solid.width > 0) {
+    // Where a pixel samples the sprite's white texels alone, the white of no sprite is the same
+    // colour, and a large sprite costs a software rasteriser more to sample.
+    DrawAround(element.cover, element.solid, [&] { draw(sprite); });
+    DrawAround(element.solid, hidden, [&] { draw(nullptr); });
+  } else if (hidden.width > 0) {
+    DrawAround(element.cover, hidden, [&] { draw(sprite); });
+  } else {
+    draw(sprite);
     return;
   }
-  // The same quad scissored to the parts of its cover about the hidden rectangle: each pixel as it was.
-  const GlRect& a = element.cover;
-  const GlRect& h = hidden;
-  const GlRect parts[4] = {{a.x, a.y, a.width, h.y - a.y},
-                           {a.x, h.y + h.height, a.width, a.y + a.height - (h.y + h.height)},
-                           {a.x, h.y, h.x - a.x, h.height},
-                           {h.x + h.width, h.y, a.x + a.width - (h.x + h.width), h.height}};
+  _device.Scissor({});
+}
+
+template <class Draw>
+void RenderSystem::DrawAround(const GlRect& area, const GlRect& hole, Draw draw) {
+  const int x0 = std::max(area.x, hole.x);
+  const int y0 = std::max(area.y, hole.y);
+  const int x1 = std::min(area.x + area.width, hole.x + hole.width);
+  const int y1 = std::min(area.y + area.height, hole.y + hole.height);
+  if (x1 <= x0 || y1 <= y0) {
+    _device.Scissor(area);
+    draw();
+    return;
+  }
+  // The parts of the area below, above, left and right of the hole: the same quad scissored to
+  // each draws each pixel as it was.
+  const GlRect parts[4] = {{area.x, area.y, area.width, y0 - area.y},
+                           {area.x, y1, area.width, area.y + area.height - y1},
+                           {area.x, y0, x0 - area.x, y1 - y0},
+                           {x1, y0, area.x + area.width - x1, y1 - y0}};
   for (const GlRect& part : parts) {
     if (part.width <= 0 || part.height <= 0) continue;
     _device.Scissor(part);
-    _device.DrawTriangles(program, nullptr, sprite, quad, state, BlendMode::AlphaBlend);
+    draw();
   }
-  _device.Scissor({});
 }
 
 void RenderSystem::DrawText(const platform::Text& text, const platform::RectTransform& rect,

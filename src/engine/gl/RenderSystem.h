@@ -76,13 +76,16 @@ class RenderSystem final : public WorldSystem {
     const platform::Particle* particle;
   };
   // An interface element in drawing order: text, or an image with the pixels
-  // of the target its quad may cover and those it covers opaquely.
+  // of the target its quad may cover, those where it samples its sprite's
+  // solid colour alone (white or not), and those it covers opaquely.
   struct Element {
     const platform::Text* text = nullptr;
     const platform::Image* image = nullptr;
     const platform::RectTransform* rect = nullptr;
     platform::Rect box;
     GlRect cover;
+    GlRect solid;
+    bool white = false;
     GlRect opaque;
   };
   struct Frame {
@@ -110,6 +113,9 @@ class RenderSystem final : public WorldSystem {
   Element ImageElement(const platform::Image& image, const platform::RectTransform& rect, const GlTarget& screen);
   // Draws an image but for the pixels of `hidden`, which an image drawn later covers opaquely.
   void DrawImage(const Element& element, const GlRect& hidden, GlProgram& program, const DrawState& state);
+  // Draws over `area` but for `hole`, scissored; over all of it when the two do not meet.
+  template <class Draw>
+  void DrawAround(const GlRect& area, const GlRect& hole, Draw draw);
 
   RenderDevice& _device;
   RenderSettings _settings;

@@ -147,7 +147,7 @@ TEST_F(Render, InterfaceImagesLieOverTheCamerasInOrder) {
   EXPECT_TRUE(Near(At(screen, 10, 70), {0, 0, 255, 255}));
 }
 
-// A box opaque in its middle whose rim fades out over four texels.
+// A box white in its middle whose rim, of other colours, fades out over four texels.
 platform::Texture2D& SoftBox(bool mipChain) {
   constexpr int kSize = 24;
   platform::Texture2D& texture =
@@ -156,8 +156,12 @@ platform::Texture2D& SoftBox(bool mipChain) {
   for (int y = 0; y < kSize; ++y) {
     for (int x = 0; x < kSize; ++x) {
       const int edge = std::min({x, y, kSize - 1 - x, kSize - 1 - y});
-      pixels.push_back({200, static_cast<uint8_t>(10 * x), static_cast<uint8_t>(10 * y),
-                        static_cast<uint8_t>(std::min(255, 40 + 60 * edge))});
+      if (edge >= 4) {
+        pixels.push_back({255, 255, 255, 255});
+      } else {
+        pixels.push_back({200, static_cast<uint8_t>(10 * x), static_cast<uint8_t>(10 * y),
+                          static_cast<uint8_t>(40 + 60 * edge)});
+      }
     }
   }
   texture.SetPixels32(pixels);
@@ -165,7 +169,7 @@ platform::Texture2D& SoftBox(bool mipChain) {
   return texture;
 }
 
-TEST_F(Render, WhatAnOpaqueImageHidesIsLeftOutWithoutChangingAPixel) {
+TEST_F(Render, WhatAnOpaqueImageHidesIsLeftOutAndItsWhiteDrawnPlainWithoutChangingAPixel) {
   platform::Screen::SetSize(120, 100);
   MakeCamera({0, 0, -5}, {0, 0, 1, 1}, Color::Blue());
   platform::SceneObject& canvasObject = platform::SceneObject::Create("Canvas");
@@ -184,20 +188,23 @@ TEST_F(Render, WhatAnOpaqueImageHidesIsLeftOutWithoutChangingAPixel) {
   };
   image(Color{1, 0.5f, 0, 0.6f}, {0, 0}, {120, 100});         // a half-clear backdrop
   image(Color::Green(), {30.3f, 20.6f}, {40, 40});             // opaque, and itself partly hidden
-  platform::Image& box = image(Color::White(), {20.4f, 10.7f}, {77.3f, 61.9f});  // off the pixel grid
+  // Off the pixel grid, tinted: its middle is drawn without the sprite, whose white it tints alike.
+  platform::Image& box = image(Color{0.9f, 0.7f, 0.4f, 1}, {20.4f, 10.7f}, {77.3f, 61.9f});
   // A mipmapped copy of the sprite, drawn larger than it is, samples its first level just the same,
-  // but the device counts none of it opaque: nothing under it is left out.
+  // but the device counts none of it solid: nothing under it is left out, and it is drawn whole.
   auto draw = [&](bool mipChain) {
     box.sprite = SoftBox(mipChain);
     Frames();
     return Screen();
   };
   const platform::RgbaImage whole = draw(true);
-  EXPECT_EQ(Device().OpaqueTexels(*box.sprite.Get()).width, 0);
+  EXPECT_EQ(Device().SolidTexels(*box.sprite.Get()).texels.width, 0);
   const platform::RgbaImage leftOut = draw(false);
-  const engine::GlRect opaque = Device().OpaqueTexels(*box.sprite.Get());
-  EXPECT_TRUE(opaque.x == 4 && opaque.y == 4 && opaque.width == 16 && opaque.height == 16)
-      << opaque.x << "," << opaque.y << " " << opaque.width << "x" << opaque.height;
+  const engine::GlSolid solid = Device().SolidTexels(*box.sprite.Get());
+  const engine::GlRect& texels = solid.texels;
+  EXPECT_TRUE(texels.x == 4 && texels.y == 4 && texels.width == 16 && texels.height == 16)
+      << texels.x << "," << texels.y << " " << texels.width << "x" << texels.height;
+  EXPECT_EQ(solid.colour.g, 255);
   int differ = 0;
   for (size_t i = 0; i < whole.pixels.size(); ++i) {
     const Color32 a = whole.pixels[i];
