@@ -18,7 +18,9 @@ std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open(const SdlAudioDeviceSetting
     throw AudioDeviceError(std::string("SDL audio: ") + error.what());
   }
   const SdlFunctions& sdl = *loaded;
-  if (sdl.SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) throw AudioDeviceError(std::string("SDL audio: ") + sdl.SDL_GetError());
+  if (sdl.SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    throw AudioDeviceError(std::string("SDL audio: ") + sdl.SDL_GetError());
+  }
   // Asking a driver that lists no output to open one only makes it print its own complaints.
   if (sdl.SDL_GetNumAudioDevices(0) == 0) {
     const std::string driver = sdl.SDL_GetCurrentAudioDriver() ? sdl.SDL_GetCurrentAudioDriver() : "none";
