@@ -3,7 +3,8 @@
 // rectangle of its target (scissored and cleared), with the renderers,
 // the directional light and the particle systems its culling mask takes in;
 // depth of field per camera; then the interface canvases over everything,
-// images and text in one pre-order walk so later elements lie on top.
+// images and text in one pre-order walk so later elements lie on top (what
+// a later image covers opaquely is left out, the pixels the same).
 //
 // Depth of field: the camera draws into an offscreen colour + depth pair;
 // a quarter-size pass takes the mean colour and circle of confusion,
