@@ -1,21 +1,30 @@
 #include "engine/audio/SdlAudioDevice.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "engine/audio/NullAudioDevice.h"
+#include "engine/window/SdlLibrary.h"
 #include "platform/log.h"
 
 namespace engine {
 
 std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open(const SdlAudioDeviceSettings& settings) {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) throw AudioDeviceError(std::string("SDL audio: ") + SDL_GetError());
+  const SdlFunctions* loaded = nullptr;
+  try {
+    loaded = &Sdl();
+  } catch (const std::runtime_error& error) {
+    throw AudioDeviceError(std::string("SDL audio: ") + error.what());
+  }
+  const SdlFunctions& sdl = *loaded;
+  if (sdl.SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    throw AudioDeviceError(std::string("SDL audio: ") + sdl.SDL_GetError());
+  }
   // Asking a driver that lists no output to open one only makes it print its own complaints.
-  if (SDL_GetNumAudioDevices(0) == 0) {
-    const std::string driver = SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "none";
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (sdl.SDL_GetNumAudioDevices(0) == 0) {
+    const std::string driver = sdl.SDL_GetCurrentAudioDriver() ? sdl.SDL_GetCurrentAudioDriver() : "none";
+    sdl.SDL_QuitSubSystem(SDL_INIT_AUDIO);
     throw AudioDeviceError("SDL audio driver " + driver + " lists no output device");
   }
   auto feed = std::make_unique<Feed>();
@@ -28,18 +37,18 @@ std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open(const SdlAudioDeviceSetting
   want.userdata = feed.get();
   SDL_AudioSpec have{};
   // Samples stay 32-bit float in our channel count (SDL converts); the rate is the device's.
-  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(
+  const SDL_AudioDeviceID device = sdl.SDL_OpenAudioDevice(
       nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
   if (device == 0) {
-    const std::string reason = SDL_GetError();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    const std::string reason = sdl.SDL_GetError();
+    sdl.SDL_QuitSubSystem(SDL_INIT_AUDIO);
     throw AudioDeviceError("SDL audio: " + reason);
   }
   const int64_t target = have.samples + static_cast<int64_t>(std::ceil(have.freq * settings.cushion));
   feed->ring = std::make_unique<SampleRing>(static_cast<size_t>(target) * have.channels);
   std::unique_ptr<SdlAudioDevice> self(new SdlAudioDevice(device, have.freq, have.channels, target, std::move(feed)));
   // Opened paused: start once the ring exists.
-  SDL_PauseAudioDevice(device, 0);
+  sdl.SDL_PauseAudioDevice(device, 0);
   return self;
 }
 
@@ -60,8 +69,8 @@ SdlAudioDevice::SdlAudioDevice(uint32_t device, int32_t frequency, int32_t chann
 
 SdlAudioDevice::~SdlAudioDevice() {
   // Returns once the callback thread is gone, so the feed is free to go.
-  SDL_CloseAudioDevice(_device);
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  Sdl().SDL_CloseAudioDevice(_device);
+  Sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void SdlAudioDevice::Callback(void* feed, uint8_t* stream, int length) {

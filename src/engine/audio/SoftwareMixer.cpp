@@ -106,7 +106,11 @@ void SoftwareMixer::MixVoice(Voice& voice, const platform::AudioSource& source, 
     const float* a = data + first * clipChannels;
     const float* b = data + second * clipChannels;
     float* target = out.data() + frame * static_cast<size_t>(_channels);
-    if (_channels == 1 && clipChannels > 1) {
+    if (clipChannels == 1) {
+      // A mono clip's one sample goes to every channel, worked out once.
+      const float sample = volume * (a[0] + (b[0] - a[0]) * t);
+      for (int32_t c = 0; c < _channels; ++c) target[c] += sample;
+    } else if (_channels == 1) {
       float sum = 0.0f;
       for (int32_t c = 0; c < clipChannels; ++c) sum += a[c] + (b[c] - a[c]) * t;
       target[0] += volume * sum / static_cast<float>(clipChannels);

@@ -151,6 +151,32 @@ void NormalMatrix(const platform::Matrix4x4& m, float out[9]) {
 
 void TextureDefaults(const platform::Texture2D& texture, bool& mipmaps) { mipmaps = texture.MipChain(); }
 
+// The middle row's run of the middle texel's colour, when opaque, grown over
+// the rows above and below that are of that colour all along it: the body of
+// a panel's box between its rounded corners, say.
+GlSolid SolidAboutTheMiddle(const platform::Color32* pixels, int width, int height) {
+  const int middle = height / 2;
+  const platform::Color32* row = pixels + static_cast<size_t>(middle) * static_cast<size_t>(width);
+  const platform::Color32 colour = row[width / 2];
+  if (colour.a != 255) return {};
+  auto same = [&](const platform::Color32& texel) {
+    return texel.r == colour.r && texel.g == colour.g && texel.b == colour.b && texel.a == colour.a;
+  };
+  int left = width / 2;
+  int right = left + 1;
+  while (left > 0 && same(row[left - 1])) --left;
+  while (right < width && same(row[right])) ++right;
+  auto solid = [&](int y) {
+    const platform::Color32* line = pixels + static_cast<size_t>(y) * static_cast<size_t>(width);
+    return std::all_of(line + left, line + right, same);
+  };
+  int bottom = middle;
+  int top = middle + 1;
+  while (bottom > 0 && solid(bottom - 1)) --bottom;
+  while (top < height && solid(top)) ++top;
+  return {{left, bottom, right - left, top - bottom}, colour};
+}
+
 }  // namespace
 
 int GlProgram::Location(std::string_view name) const {
@@ -511,6 +537,11 @@ void GlDevice::Upload(const platform::Texture2D& texture) {
   if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
   gpu.version = texture.Version();
   gpu.sampler = {};
+  // A mipmapped texture may be sampled from a smaller level, where the edge reaches in.
+  gpu.solid = pixels && !mipmaps && texture.Width() > 0 && texture.Height() > 0
+                  ? SolidAboutTheMiddle(static_cast<const platform::Color32*>(pixels), texture.Width(),
+                                        texture.Height())
+                  : GlSolid{};
 }
 
 void GlDevice::ApplySampler(GlSampler& applied, const platform::Texture& texture, int unit) {
@@ -801,6 +832,8 @@ void GlDevice::BeginPass(const GlTarget& target, const GlRect& rect, bool scisso
   }
 }
 
+void GlDevice::Scissor(const GlRect& rect) { _state->Scissor(rect.x, rect.y, rect.width, rect.height); }
+
 void GlDevice::Clear(const platform::Color* colour, bool depth) {
   GLbitfield bits = 0;
   if (colour) {
@@ -1032,6 +1065,15 @@ void GlDevice::SubmitSprites(std::span<const SpriteVertex> vertices) {
   glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices.data());
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
   _constantsUnset |= kSpriteArrays;
+}
+
+GlSolid GlDevice::SolidTexels(const platform::Texture& texture) {
+  const auto* texture2D = dynamic_cast<const platform::Texture2D*>(&texture);
+  if (!texture2D || texture2D->IsDestroyed()) return {};
+  const auto it = _textures.find(Key(texture2D->Id()));
+  // Unknown until the device holds the texture's current pixels.
+  if (it == _textures.end() || it->second.version != texture2D->Version()) return {};
+  return it->second.solid;
 }
 
 uint32_t GlDevice::GlyphTexture() {

@@ -92,6 +92,7 @@ class GlDevice final : public RenderDevice {
   void BeginPass(const GlTarget& target, const GlRect& rect, bool scissor) override;
   /// Clears the pass's rectangle: colour when given, depth when asked.
   void Clear(const platform::Color* colour, bool depth) override;
+  void Scissor(const GlRect& rect) override;
   /// Sets the depth test and culling of the draws that follow.
   void SetPipeline(const GlPipeline& pipeline) override;
   void CopyColour(const GlTarget& from, const GlRect& fromRect, const GlTarget& to, const GlRect& toRect) override;
@@ -138,6 +139,9 @@ class GlDevice final : public RenderDevice {
   /// The texture (coverage in red) that mirrors Glyphs(), brought up to date:
   /// the rows changed since the last call are uploaded, all of it after it grew.
   uint32_t GlyphTexture() override;
+  /// Found at upload, for a texture without mipmaps: the rows about its
+  /// middle row's run of the middle texel's opaque colour.
+  GlSolid SolidTexels(const platform::Texture& texture) override;
 
  private:
   void ForgetCache() override;
@@ -163,6 +167,7 @@ class GlDevice final : public RenderDevice {
     uint32_t id = 0;
     uint64_t version = 0;
     GlSampler sampler;
+    GlSolid solid;
   };
   struct GpuTarget {
     platform::Ref<platform::RenderTexture> texture;

@@ -48,6 +48,7 @@ class NullDevice final : public RenderDevice {
   void Upload(const platform::Texture2D& texture) override;
   void BeginPass(const GlTarget& target, const GlRect& rect, bool scissor) override;
   void Clear(const platform::Color* colour, bool depth) override;
+  void Scissor(const GlRect&) override {}
   void SetPipeline(const GlPipeline& pipeline) override;
   void CopyColour(const GlTarget& from, const GlRect& fromRect, const GlTarget& to, const GlRect& toRect) override;
   void DrawTiles(GlProgram& program, std::span<const GlPassTexture> textures, std::span<const GlPassValue> values,
@@ -71,6 +72,7 @@ class NullDevice final : public RenderDevice {
   GlOffscreen& Offscreen(int slot, int width, int height, bool withDepth) override;
   void CollectGarbage() override;
   uint32_t GlyphTexture() override;
+  GlSolid SolidTexels(const platform::Texture&) override { return {}; }
 
  private:
   GlProgram& Named(std::string name);

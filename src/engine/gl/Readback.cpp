@@ -47,8 +47,9 @@ void ReadScreenRows(GlContext& context, const RowSink& row, int64_t bandPixels) 
 }
 
 void WriteScreenPng(GlContext& context, platform::ReplacingFile& file) {
+  // The rows come opaque: the file needs no alpha.
   PngWriter writer(platform::Screen::Width(), platform::Screen::Height(),
-                   [&](std::span<const uint8_t> bytes) { file.Write(bytes); });
+                   [&](std::span<const uint8_t> bytes) { file.Write(bytes); }, true);
   ReadScreenRows(context, [&](std::span<const platform::Color32> row) { writer.WriteRow(row); });
 }
 
@@ -84,8 +85,9 @@ void DrawScreenRows(EglHeadlessContext& context, const std::function<void()>& dr
 
 void DrawScreenPng(EglHeadlessContext& context, const std::function<void()>& draw, const ScreenBands& bands,
                    platform::ReplacingFile& file) {
+  // The rows come opaque: the file needs no alpha.
   PngWriter writer(platform::Screen::Width(), platform::Screen::Height(),
-                   [&](std::span<const uint8_t> bytes) { file.Write(bytes); });
+                   [&](std::span<const uint8_t> bytes) { file.Write(bytes); }, true);
   DrawScreenRows(context, draw, bands, [&](std::span<const platform::Color32> row) { writer.WriteRow(row); });
 }
 

@@ -86,6 +86,12 @@ struct GlRect {
   int height = 0;
 };
 
+/// Texels of one opaque colour.
+struct GlSolid {
+  GlRect texels;
+  platform::Color32 colour;
+};
+
 /// The fixed-function state of the draws of a pass; blending and depth
 /// writes come with each draw's blend mode.
 struct GlPipeline {
@@ -163,6 +169,8 @@ class RenderDevice {
   virtual void BeginPass(const GlTarget& target, const GlRect& rect, bool scissor) = 0;
   /// Clears the pass's rectangle: colour when given, depth when asked.
   virtual void Clear(const platform::Color* colour, bool depth) = 0;
+  /// Limits the draws that follow to `rect` of the pass's target; an empty one lifts the limit.
+  virtual void Scissor(const GlRect& rect) = 0;
   /// Sets the depth test and culling of the draws that follow.
   virtual void SetPipeline(const GlPipeline& pipeline) = 0;
   /// Copies colour from a rectangle of one target to a rectangle of another, pixel for pixel when the two are of
@@ -204,6 +212,10 @@ class RenderDevice {
   /// Frees device copies of destroyed assets and released render textures.
   virtual void CollectGarbage() = 0;
 
+  /// Texels of a texture as the device holds it that are all of one opaque
+  /// colour: a rectangle of them, from its lower left corner, and the colour;
+  /// an empty rectangle when it knows of none.
+  virtual GlSolid SolidTexels(const platform::Texture& texture) = 0;
   /// The glyphs interface text draws.
   GlyphAtlas& Glyphs() { return _glyphs; }
   /// The device texture that mirrors Glyphs(), brought up to date.

@@ -393,33 +393,160 @@ void RenderSystem::DrawInterface() {
   GlProgram& program = _device.Program("Engine/UI");
 
   // Pre-order: an object before its children, siblings in order, so later elements lie on top.
-  auto draw = [&](auto& self, const platform::SceneObject& object) -> void {
+  std::vector<Element>& elements = _elements;
+  elements.clear();
+  auto collect = [&](auto& self, const platform::SceneObject& object) -> void {
     if (object.IsDestroyed() || !object.ActiveInHierarchy()) return;
     const platform::RectTransform* rect = object.GetComponent<platform::RectTransform>();
     for (const auto& component : object.Components()) {
       if (!rect || component->IsDestroyed() || !component->IsActiveAndEnabled()) continue;
       if (const auto* text = dynamic_cast<const platform::Text*>(component.get())) {
-        DrawText(*text, *rect, state);
+        Element element;
+        element.text = text;
+        element.rect = rect;
+        elements.push_back(element);
         continue;
       }
       const auto* image = dynamic_cast<const platform::Image*>(component.get());
-      if (!image) continue;
-      const platform::Rect r = rect->ScreenRect();
-      const platform::Color c = image->color;
-      const float x0 = r.x;
-      const float y0 = r.y;
-      const float x1 = r.x + r.width;
-      const float y1 = r.y + r.height;
-      const SpriteVertex quad[6] = {
-          {x0, y0, 0, 0, 0, c.r, c.g, c.b, c.a}, {x1, y0, 0, 1, 0, c.r, c.g, c.b, c.a},
-          {x1, y1, 0, 1, 1, c.r, c.g, c.b, c.a}, {x0, y0, 0, 0, 0, c.r, c.g, c.b, c.a},
-          {x1, y1, 0, 1, 1, c.r, c.g, c.b, c.a}, {x0, y1, 0, 0, 1, c.r, c.g, c.b, c.a},
-      };
-      _device.DrawTriangles(program, nullptr, image->sprite.Get(), quad, state, BlendMode::AlphaBlend);
+      if (image) elements.push_back(ImageElement(*image, *rect, screen));
     }
     for (const auto& child : object.Children()) self(self, *child);
   };
-  for (platform::Canvas* canvas : canvases) draw(draw, canvas->GetSceneObject());
+  for (platform::Canvas* canvas : canvases) collect(collect, canvas->GetSceneObject());
+
+  for (size_t i = 0; i < elements.size(); ++i) {
+    const Element& element = elements[i];
+    if (element.text) {
+      DrawText(*element.text, *element.rect, state);
+      continue;
+    }
+    // What an image later in the order covers with its opaque part need not be
+    // drawn: that image's colour replaces whatever lay there.
+    GlRect hidden;
+    int64_t most = 0;
+    for (size_t j = i + 1; j < elements.size(); ++j) {
+      const GlRect& opaque = elements[j].opaque;
+      const int x0 = std::max(element.cover.x, opaque.x);
+      const int y0 = std::max(element.cover.y, opaque.y);
+      const int x1 = std::min(element.cover.x + element.cover.width, opaque.x + opaque.width);
+      const int y1 = std::min(element.cover.y + element.cover.height, opaque.y + opaque.height);
+      const int64_t area = x1 > x0 && y1 > y0 ? int64_t{x1 - x0} * (y1 - y0) : 0;
+      if (area > most) {
+        most = area;
+        hidden = {x0, y0, x1 - x0, y1 - y0};
+      }
+    }
+    DrawImage(element, hidden, program, state);
+  }
+}
+
+RenderSystem::Element RenderSystem::ImageElement(const platform::Image& image, const platform::RectTransform& rect,
+                                                 const GlTarget& screen) {
+  Element element;
+  element.image = &image;
+  element.rect = &rect;
+  element.box = rect.ScreenRect();
+  const platform::Rect& r = element.box;
+  // Screen rectangles are of the whole screen, which a band of it shows part of.
+  const GlRect whole = screen.Whole();
+  auto onTarget = [&](int x0, int y0, int x1, int y1) -> GlRect {
+    x0 = std::clamp(x0 + whole.x, 0, screen.width);
+    x1 = std::clamp(x1 + whole.x, 0, screen.width);
+    y0 = std::clamp(y0 + whole.y, 0, screen.height);
+    y1 = std::clamp(y1 + whole.y, 0, screen.height);
+    if (x1 <= x0 || y1 <= y0) return {};
+    return {x0, y0, x1 - x0, y1 - y0};
+  };
+  auto down = [](float v) { return static_cast<int>(std::floor(v)); };
+  auto up = [](float v) { return static_cast<int>(std::ceil(v)); };
+  element.cover = onTarget(down(r.x), down(r.y), up(r.x + r.width), up(r.y + r.height));
+  if (r.width <= 0.0f || r.height <= 0.0f) return element;
+  // Pixels whose centres lie half a pixel or more inside the quad: no edge rule leaves one out.
+  int x0 = up(r.x);
+  int y0 = up(r.y);
+  int x1 = down(r.x + r.width);
+  int y1 = down(r.y + r.height);
+  const platform::Texture* sprite = image.sprite.Get();
+  if (!sprite) {
+    if (image.color.a >= 1.0f) element.opaque = onTarget(x0, y0, x1, y1);
+    return element;
+  }
+  const GlSolid solid = _device.SolidTexels(*sprite);
+  const GlRect& texels = solid.texels;
+  if (texels.width <= 0 || texels.height <= 0) return element;
+  // A pixel samples about the texel under its centre, and the filter takes in the next one: it
+  // samples the solid colour alone when both lie a texel or more inside, and a pixel spare besides.
+  const float sx = r.width / static_cast<float>(sprite->Width());
+  const float sy = r.height / static_cast<float>(sprite->Height());
+  auto first = [&](float from, float scale, int texel) {
+    return up(from + (static_cast<float>(texel) + 1.5f) * scale - 0.5f) + 1;
+  };
+  auto end = [&](float from, float scale, int texel) {
+    return down(from + (static_cast<float>(texel) - 1.5f) * scale - 0.5f) - 1;
+  };
+  x0 = std::max(x0, first(r.x, sx, texels.x));
+  y0 = std::max(y0, first(r.y, sy, texels.y));
+  x1 = std::min(x1, end(r.x, sx, texels.x + texels.width));
+  y1 = std::min(y1, end(r.y, sy, texels.y + texels.height));
+  element.solid = onTarget(x0, y0, x1, y1);
+  element.white = solid.colour.r == 255 && solid.colour.g == 255 && solid.colour.b == 255;
+  if (image.color.a >= 1.0f) element.opaque = element.solid;
+  return element;
+}
+
+void RenderSystem::DrawImage(const Element& element, const GlRect& hidden, GlProgram& program,
+                             const DrawState& state) {
+  const platform::Rect& r = element.box;
+  const platform::Color c = element.image->color;
+  const float x0 = r.x;
+  const float y0 = r.y;
+  const float x1 = r.x + r.width;
+  const float y1 = r.y + r.height;
+  const SpriteVertex quad[6] = {
+      {x0, y0, 0, 0, 0, c.r, c.g, c.b, c.a}, {x1, y0, 0, 1, 0, c.r, c.g, c.b, c.a},
+      {x1, y1, 0, 1, 1, c.r, c.g, c.b, c.a}, {x0, y0, 0, 0, 0, c.r, c.g, c.b, c.a},
+      {x1, y1, 0, 1, 1, c.r, c.g, c.b, c.a}, {x0, y1, 0, 0, 1, c.r, c.g, c.b, c.a},
+  };
+  auto draw = [&](const platform::Texture* texture) {
+    _device.DrawTriangles(program, nullptr, texture, quad, state, BlendMode::AlphaBlend);
+  };
+  const platform::Texture* sprite = element.image->sprite.Get();
+  if (sprite && element.white && element.solid.width > 0) {
+    // Where a pixel samples the sprite's white texels alone, the white of no sprite is the same
+    // colour, and a large sprite costs a software rasteriser more to sample.
+    DrawAround(element.cover, element.solid, [&] { draw(sprite); });
+    DrawAround(element.solid, hidden, [&] { draw(nullptr); });
+  } else if (hidden.width > 0) {
+    DrawAround(element.cover, hidden, [&] { draw(sprite); });
+  } else {
+    draw(sprite);
+    return;
+  }
+  _device.Scissor({});
+}
+
+template <class Draw>
+void RenderSystem::DrawAround(const GlRect& area, const GlRect& hole, Draw draw) {
+  const int x0 = std::max(area.x, hole.x);
+  const int y0 = std::max(area.y, hole.y);
+  const int x1 = std::min(area.x + area.width, hole.x + hole.width);
+  const int y1 = std::min(area.y + area.height, hole.y + hole.height);
+  if (x1 <= x0 || y1 <= y0) {
+    _device.Scissor(area);
+    draw();
+    return;
+  }
+  // The parts of the area below, above, left and right of the hole: the same quad scissored to
+  // each draws each pixel as it was.
+  const GlRect parts[4] = {{area.x, area.y, area.width, y0 - area.y},
+                           {area.x, y1, area.width, area.y + area.height - y1},
+                           {area.x, y0, x0 - area.x, y1 - y0},
+                           {x1, y0, area.x + area.width - x1, y1 - y0}};
+  for (const GlRect& part : parts) {
+    if (part.width <= 0 || part.height <= 0) continue;
+    _device.Scissor(part);
+    draw();
+  }
 }
 
 void RenderSystem::DrawText(const platform::Text& text, const platform::RectTransform& rect,

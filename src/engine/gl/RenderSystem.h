@@ -3,7 +3,8 @@
 // rectangle of its target (scissored and cleared), with the renderers,
 // the directional light and the particle systems its culling mask takes in;
 // depth of field per camera; then the interface canvases over everything,
-// images and text in one pre-order walk so later elements lie on top.
+// images and text in one pre-order walk so later elements lie on top (what
+// a later image covers opaquely is left out, the pixels the same).
 //
 // Depth of field: the camera draws into an offscreen colour + depth pair;
 // a quarter-size pass takes the mean colour and circle of confusion,
@@ -75,6 +76,19 @@ class RenderSystem final : public WorldSystem {
     float depth;
     const platform::Particle* particle;
   };
+  // An interface element in drawing order: text, or an image with the pixels
+  // of the target its quad may cover, those where it samples its sprite's
+  // solid colour alone (white or not), and those it covers opaquely.
+  struct Element {
+    const platform::Text* text = nullptr;
+    const platform::Image* image = nullptr;
+    const platform::RectTransform* rect = nullptr;
+    platform::Rect box;
+    GlRect cover;
+    GlRect solid;
+    bool white = false;
+    GlRect opaque;
+  };
   struct Frame {
     std::vector<platform::MeshRenderer*> renderers;
     std::vector<platform::ParticleSystem*> particles;
@@ -97,6 +111,12 @@ class RenderSystem final : public WorldSystem {
   void DepthOfField(platform::Camera& camera, const Frame& frame, const GlTarget& target, const Viewport& viewport);
   void DrawInterface();
   void DrawText(const platform::Text& text, const platform::RectTransform& rect, const DrawState& state);
+  Element ImageElement(const platform::Image& image, const platform::RectTransform& rect, const GlTarget& screen);
+  // Draws an image but for the pixels of `hidden`, which an image drawn later covers opaquely.
+  void DrawImage(const Element& element, const GlRect& hidden, GlProgram& program, const DrawState& state);
+  // Draws over `area` but for `hole`, scissored; over all of it when the two do not meet.
+  template <class Draw>
+  void DrawAround(const GlRect& area, const GlRect& hole, Draw draw);
 
   RenderDevice& _device;
   RenderSettings _settings;
@@ -108,6 +128,7 @@ class RenderSystem final : public WorldSystem {
   std::vector<Item> _items;
   std::vector<Sprite> _sprites;
   std::vector<platform::Canvas*> _canvases;
+  std::vector<Element> _elements;
   // Looked up once: a name past the short-string size would cost an allocation a frame.
   GlProgram* _dofDownsample = nullptr;
   GlProgram* _dofTiles = nullptr;

@@ -133,7 +133,8 @@ namespace engine {
 
 using platform::ImageError;
 
-PngWriter::PngWriter(int width, int height, Sink sink) : _sink(std::move(sink)), _width(width), _rowsLeft(height) {
+PngWriter::PngWriter(int width, int height, Sink sink, bool opaque)
+    : _sink(std::move(sink)), _width(width), _rowsLeft(height) {
   if (width <= 0 || height <= 0) throw ImageError("PNG encode: the image has no pixels");
   _context.reset(spng_ctx_new(SPNG_CTX_ENCODER));
   if (!_context) throw ImageError("PNG encode: out of memory");
@@ -142,13 +143,15 @@ PngWriter::PngWriter(int width, int height, Sink sink) : _sink(std::move(sink)),
   header.width = static_cast<uint32_t>(width);
   header.height = static_cast<uint32_t>(height);
   header.bit_depth = 8;
-  header.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+  header.color_type = opaque ? SPNG_COLOR_TYPE_TRUECOLOR : SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+  if (opaque) _colour.resize(static_cast<size_t>(width) * 3);
   Check(spng_set_ihdr(_context.get(), &header));
-  // The fastest deflate and one filter for all rows: the default level and
-  // trying every filter on each row cost ten times the time for a file about
-  // a third smaller.
+  // The fastest deflate and no filter: the default level and trying every
+  // filter on each row cost ten times the time for a file about a third
+  // smaller, and one filter for all rows (up) half as much again as none for
+  // much the same size (screenshots).
   Check(spng_set_option(_context.get(), SPNG_IMG_COMPRESSION_LEVEL, 1));
-  Check(spng_set_option(_context.get(), SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_UP));
+  Check(spng_set_option(_context.get(), SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_NONE));
   Check(spng_encode_image(_context.get(), nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE));
 }
 
@@ -163,7 +166,18 @@ void PngWriter::WriteRow(std::span<const platform::Color32> row) {
     throw ImageError("PNG encode: a row of " + std::to_string(row.size()) + " pixels in an image " +
                      std::to_string(_width) + " wide");
   }
-  const int error = spng_encode_row(_context.get(), row.data(), row.size_bytes());
+  int error = 0;
+  if (_colour.empty()) {
+    error = spng_encode_row(_context.get(), row.data(), row.size_bytes());
+  } else {
+    uint8_t* out = _colour.data();
+    for (const platform::Color32& pixel : row) {
+      *out++ = pixel.r;
+      *out++ = pixel.g;
+      *out++ = pixel.b;
+    }
+    error = spng_encode_row(_context.get(), _colour.data(), _colour.size());
+  }
   --_rowsLeft;
   // The last row ends the image and, finalised, the file.
   if (error == SPNG_EOI && _rowsLeft == 0) return;

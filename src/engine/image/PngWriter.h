@@ -1,8 +1,8 @@
 #pragma once
 // A PNG encoder fed one row at a time, so that an image of any size is
 // written with the memory of a row: the compressed bytes go to a sink as
-// they are made. Settings favour speed (fast deflate, one cheap filter): the
-// file is a little larger, the pixels are the same.
+// they are made. Settings favour speed (fast deflate, no filter): the file is
+// a little larger, the pixels are the same.
 //
 // Threading: any thread; one writer is used by one thread at a time.
 
@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "platform/image.h"
 
@@ -24,7 +25,9 @@ class PngWriter {
 
   /// Starts an 8-bit RGBA image of `width` x `height`, writing the signature
   /// and header to `sink`. Throws platform::ImageError for an empty size.
-  PngWriter(int width, int height, Sink sink);
+  /// `opaque`: the rows' alpha is all 255 (a screen read back), and the file
+  /// keeps colour alone, which decodes to the same pixels.
+  PngWriter(int width, int height, Sink sink, bool opaque = false);
   ~PngWriter();
   PngWriter(const PngWriter&) = delete;
   PngWriter& operator=(const PngWriter&) = delete;
@@ -46,6 +49,8 @@ class PngWriter {
   std::unique_ptr<spng_ctx, Free> _context;
   Sink _sink;
   std::exception_ptr _sinkError;
+  // An opaque image's row without its alpha.
+  std::vector<uint8_t> _colour;
   int _width = 0;
   int _rowsLeft = 0;
   bool _failed = false;

@@ -1,9 +1,8 @@
 #include "engine/window/SdlInput.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 
+#include "engine/window/SdlLibrary.h"
 #include "engine/window/SdlWindow.h"
 #include "platform/screen.h"
 
@@ -152,7 +151,7 @@ void SdlInput::Fill(platform::InputState& state) {
   _wheel = {};
 
   SDL_Event event;
-  while (SDL_PollEvent(&event)) HandleEvent(event);
+  while (Sdl().SDL_PollEvent(&event)) HandleEvent(event);
 
   state = platform::InputState{};
   state.keysHeld = _keys.keysHeld;

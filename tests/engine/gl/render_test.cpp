@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -144,6 +145,73 @@ TEST_F(Render, InterfaceImagesLieOverTheCamerasInOrder) {
   EXPECT_TRUE(Near(At(screen, 75, 10), {128, 128, 255, 255}, 4)) << Text(At(screen, 75, 10));
   EXPECT_TRUE(Near(At(screen, 5, 5), {0, 0, 255, 255})) << "a disabled image draws nothing";
   EXPECT_TRUE(Near(At(screen, 10, 70), {0, 0, 255, 255}));
+}
+
+// A box white in its middle whose rim, of other colours, fades out over four texels.
+platform::Texture2D& SoftBox(bool mipChain) {
+  constexpr int kSize = 24;
+  platform::Texture2D& texture =
+      platform::Texture2D::Create(kSize, kSize, platform::TextureFormat::RGBA32, mipChain);
+  std::vector<Color32> pixels;
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      const int edge = std::min({x, y, kSize - 1 - x, kSize - 1 - y});
+      if (edge >= 4) {
+        pixels.push_back({255, 255, 255, 255});
+      } else {
+        pixels.push_back({200, static_cast<uint8_t>(10 * x), static_cast<uint8_t>(10 * y),
+                          static_cast<uint8_t>(40 + 60 * edge)});
+      }
+    }
+  }
+  texture.SetPixels32(pixels);
+  texture.Apply(false);
+  return texture;
+}
+
+TEST_F(Render, WhatAnOpaqueImageHidesIsLeftOutAndItsWhiteDrawnPlainWithoutChangingAPixel) {
+  platform::Screen::SetSize(120, 100);
+  MakeCamera({0, 0, -5}, {0, 0, 1, 1}, Color::Blue());
+  platform::SceneObject& canvasObject = platform::SceneObject::Create("Canvas");
+  canvasObject.AddComponent<platform::Canvas>();
+  canvasObject.AddComponent<platform::RectTransform>();
+  auto image = [&](Color color, platform::Vector2 position, platform::Vector2 size) -> platform::Image& {
+    platform::SceneObject& object = platform::SceneObject::Create("Image", &canvasObject.GetTransform());
+    platform::RectTransform& rect = object.AddComponent<platform::RectTransform>();
+    rect.anchorMin = rect.anchorMax = {0, 0};
+    rect.pivot = {0, 0};
+    rect.sizeDelta = size;
+    rect.SetAnchoredPosition(position);
+    platform::Image& made = object.AddComponent<platform::Image>();
+    made.color = color;
+    return made;
+  };
+  image(Color{1, 0.5f, 0, 0.6f}, {0, 0}, {120, 100});         // a half-clear backdrop
+  image(Color::Green(), {30.3f, 20.6f}, {40, 40});             // opaque, and itself partly hidden
+  // Off the pixel grid, tinted: its middle is drawn without the sprite, whose white it tints alike.
+  platform::Image& box = image(Color{0.9f, 0.7f, 0.4f, 1}, {20.4f, 10.7f}, {77.3f, 61.9f});
+  // A mipmapped copy of the sprite, drawn larger than it is, samples its first level just the same,
+  // but the device counts none of it solid: nothing under it is left out, and it is drawn whole.
+  auto draw = [&](bool mipChain) {
+    box.sprite = SoftBox(mipChain);
+    Frames();
+    return Screen();
+  };
+  const platform::RgbaImage whole = draw(true);
+  EXPECT_EQ(Device().SolidTexels(*box.sprite.Get()).texels.width, 0);
+  const platform::RgbaImage leftOut = draw(false);
+  const engine::GlSolid solid = Device().SolidTexels(*box.sprite.Get());
+  const engine::GlRect& texels = solid.texels;
+  EXPECT_TRUE(texels.x == 4 && texels.y == 4 && texels.width == 16 && texels.height == 16)
+      << texels.x << "," << texels.y << " " << texels.width << "x" << texels.height;
+  EXPECT_EQ(solid.colour.g, 255);
+  int differ = 0;
+  for (size_t i = 0; i < whole.pixels.size(); ++i) {
+    const Color32 a = whole.pixels[i];
+    const Color32 b = leftOut.pixels[i];
+    differ += a.r != b.r || a.g != b.g || a.b != b.b;
+  }
+  EXPECT_EQ(differ, 0);
 }
 
 // The spread of luminance over a square: high for sharp stripes, low once blurred.

@@ -59,6 +59,31 @@ TEST(PngWriter, StreamedRowsDecodeToTheSamePixelsAsEncode) {
   EXPECT_EQ(Png::Decode(Png::Encode(image), kRoomy).pixels, image.pixels);
 }
 
+TEST(PngWriter, OpaqueRowsMakeAFileOfColourAloneWithTheSamePixels) {
+  const int width = 301;
+  const int height = 97;
+  auto rows = Rows(width, height);
+  for (auto& row : rows) {
+    for (Color32& pixel : row) pixel.a = 255;
+  }
+  std::vector<uint8_t> bytes;
+  PngWriter writer(
+      width, height, [&](std::span<const uint8_t> piece) { bytes.insert(bytes.end(), piece.begin(), piece.end()); },
+      true);
+  for (const auto& row : rows) writer.WriteRow(row);
+  ASSERT_TRUE(writer.Finished());
+  // The header's colour type (after the signature, the chunk's length and type, and the size): 2, RGB.
+  ASSERT_GT(bytes.size(), 25u);
+  EXPECT_EQ(bytes[25], 2);
+  const platform::RgbaImage image = Png::Decode(bytes, kRoomy);
+  ASSERT_EQ(image.width, width);
+  ASSERT_EQ(image.height, height);
+  for (int y = 0; y < height; ++y) {
+    const std::vector<Color32>& expected = rows[static_cast<size_t>(height - 1 - y)];
+    ASSERT_TRUE(std::equal(expected.begin(), expected.end(), image.pixels.begin() + y * width)) << "row " << y;
+  }
+}
+
 TEST(PngWriter, RefusesRowsOfTheWrongLengthOrTooMany) {
   std::vector<uint8_t> bytes;
   PngWriter writer(4, 1, [&](std::span<const uint8_t> piece) { bytes.insert(bytes.end(), piece.begin(), piece.end()); });
