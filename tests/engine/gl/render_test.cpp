@@ -349,6 +349,27 @@ TEST_F(Render, ParticlesDrawAsCameraFacingSprites) {
 }
 
 // A small scene of every kind of content, against a stored image.
+TEST_F(Render, ADoubleSidedFaceSeenFromBehindIsLitAsItsFrontWouldBe) {
+  platform::Screen::SetSize(64, 64);
+  MakeCamera({0, 0, -3}, {0, 0, 1, 1}, Color::Black());
+  // The light runs along +z, away from the camera: it falls on faces turned to the camera.
+  platform::SceneObject& sun = platform::SceneObject::Create("Sun");
+  sun.AddComponent<platform::Light>();
+  platform::Material& material = Colored("Duoscope/Lit", Color{0.5f, 0.5f, 0.5f, 1});
+  material.SetFloat("_DoubleSided", 1);
+  // The plane faces +y: a quarter turn about x one way shows the camera its front, the other its back.
+  platform::SceneObject& plane = Shape(platform::Primitives::Plane(), material, {0, 0, 0}, 0, {0.2f, 1, 0.2f});
+  auto centre = [&](float turn) {
+    plane.GetTransform().SetEulerAngles({turn, 0, 0});
+    Frames(1);
+    return At(Screen(), 32, 32);
+  };
+  const Color32 front = centre(-90);
+  const Color32 back = centre(90);
+  EXPECT_GT(front.r, 150) << Text(front);
+  EXPECT_TRUE(Near(back, front, 2)) << Text(back) << " from behind, " << Text(front) << " from the front";
+}
+
 TEST_F(Render, SmallSceneMatchesItsReferenceImage) {
   platform::Screen::SetSize(160, 240);
   platform::Camera& top = MakeCamera({0, 1.5f, -6}, {0, 0.5f, 1, 0.5f}, Color{0.55f, 0.7f, 0.9f, 1});
