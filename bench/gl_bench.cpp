@@ -44,6 +44,8 @@ struct Scene {
     world.AddSystem(*renderer);
     Build();
   }
+  // The world outlives the renderer among the members: it must not be left holding it.
+  ~Scene() { world.RemoveSystem(*renderer); }
 
   void Build() {
     platform::Layers::ResetToDefaults();
