@@ -18,14 +18,27 @@ Shape EveryPixel(Shape shape, float softness) {
   return [shape = std::move(shape), reach](Vector2 p) { return std::clamp(shape(p), -reach, reach); };
 }
 
+// A shape to paint, and the softness of its edge.
+struct ShapeCase {
+  std::string name;
+  Shape shape;
+  float softness;
+};
+
+// Pixels of two images of one size that differ in any channel.
+int Differing(const platform::RgbaImage& a, const platform::RgbaImage& b) {
+  int differing = 0;
+  for (size_t i = 0; i < a.pixels.size(); ++i) {
+    const platform::Color32 p = a.pixels[i];
+    const platform::Color32 q = b.pixels[i];
+    differing += p.r != q.r || p.g != q.g || p.b != q.b || p.a != q.a;
+  }
+  return differing;
+}
+
 TEST(Painter, SkippingRunsFarFromTheEdgePaintsWhatAskingEveryPixelPaints) {
   namespace s = shapes;
-  struct Case {
-    std::string name;
-    Shape shape;
-    float softness;
-  };
-  const Case cases[] = {
+  const ShapeCase cases[] = {
       {"a panel", s::Box({3, 2, 57, 40}, 9), 1},
       {"a panel's soft shadow", s::Box({12, 12, 40, 24}, 6), 11.5f},
       {"a ring", s::Ring({30, 23}, 15, 4), 1},
@@ -35,7 +48,7 @@ TEST(Painter, SkippingRunsFarFromTheEdgePaintsWhatAskingEveryPixelPaints) {
       {"a shape off the image", s::Circle({-500, -500}, 3), 1},
       {"a shape over all of it", s::Circle({30, 22}, 900), 1},
   };
-  for (const Case& c : cases) {
+  for (const ShapeCase& c : cases) {
     Painter skipping(63, 45);
     Painter every(63, 45);
     skipping.Fill(s::Circle({10, 10}, 12), Color{0.2f, 0.4f, 0.9f, 0.7f});
@@ -45,24 +58,13 @@ TEST(Painter, SkippingRunsFarFromTheEdgePaintsWhatAskingEveryPixelPaints) {
     const platform::RgbaImage a = skipping.Image();
     const platform::RgbaImage b = every.Image();
     ASSERT_EQ(a.pixels.size(), b.pixels.size());
-    int differing = 0;
-    for (size_t i = 0; i < a.pixels.size(); ++i) {
-      const platform::Color32 p = a.pixels[i];
-      const platform::Color32 q = b.pixels[i];
-      differing += p.r != q.r || p.g != q.g || p.b != q.b || p.a != q.a;
-    }
-    EXPECT_EQ(differing, 0) << c.name;
+    EXPECT_EQ(Differing(a, b), 0) << c.name;
   }
 }
 
 TEST(Painter, AMaskIsWhatOneWhiteFillPaints) {
   namespace s = shapes;
-  struct Case {
-    std::string name;
-    Shape shape;
-    float softness;
-  };
-  const Case cases[] = {
+  const ShapeCase cases[] = {
       {"a panel", s::Box({3, 2, 57, 40}, 9), 1},
       {"a panel's soft shadow", s::Box({12, 12, 40, 24}, 6), 11.5f},
       {"an edge softer than the image", s::Circle({30, 22}, 10), 80},
@@ -71,7 +73,7 @@ TEST(Painter, AMaskIsWhatOneWhiteFillPaints) {
       {"a shape off the image", s::Circle({-500, -500}, 3), 1},
       {"a shape over all of it", s::Circle({30, 22}, 900), 1},
   };
-  for (const Case& c : cases) {
+  for (const ShapeCase& c : cases) {
     Painter painter(63, 45);
     painter.Fill(c.shape, Color::White(), c.softness);
     const platform::RgbaImage painted = painter.Image();
@@ -79,13 +81,7 @@ TEST(Painter, AMaskIsWhatOneWhiteFillPaints) {
     ASSERT_EQ(mask.width, 63) << c.name;
     ASSERT_EQ(mask.height, 45) << c.name;
     ASSERT_EQ(mask.pixels.size(), painted.pixels.size()) << c.name;
-    int differing = 0;
-    for (size_t i = 0; i < mask.pixels.size(); ++i) {
-      const platform::Color32 p = mask.pixels[i];
-      const platform::Color32 q = painted.pixels[i];
-      differing += p.r != q.r || p.g != q.g || p.b != q.b || p.a != q.a;
-    }
-    EXPECT_EQ(differing, 0) << c.name;
+    EXPECT_EQ(Differing(mask, painted), 0) << c.name;
   }
 }
 

@@ -16,7 +16,29 @@ using platform::Color32;
 using platform::Layers;
 using platform::Vector3;
 
-class Render : public gl_testing::GlWorld {};
+class Render : public gl_testing::GlWorld {
+ protected:
+  /// An image of a colour on the test's canvas, `position` and `size` in pixels from the lower left.
+  platform::Image& MakeImage(Color color, platform::Vector2 position, platform::Vector2 size) {
+    if (!_canvas) {
+      _canvas = &platform::SceneObject::Create("Canvas");
+      _canvas->AddComponent<platform::Canvas>();
+      _canvas->AddComponent<platform::RectTransform>();
+    }
+    platform::SceneObject& object = platform::SceneObject::Create("Image", &_canvas->GetTransform());
+    platform::RectTransform& rect = object.AddComponent<platform::RectTransform>();
+    rect.anchorMin = rect.anchorMax = {0, 0};
+    rect.pivot = {0, 0};
+    rect.sizeDelta = size;
+    rect.SetAnchoredPosition(position);
+    platform::Image& made = object.AddComponent<platform::Image>();
+    made.color = color;
+    return made;
+  }
+
+ private:
+  platform::SceneObject* _canvas = nullptr;
+};
 
 TEST_F(Render, CullingMasksPickTheLayersEachHalfShows) {
   platform::Screen::SetSize(96, 128);
@@ -120,23 +142,9 @@ TEST_F(Render, EachCameraClearsItsOwnPartWhetherOrNotTheScreenClearDoesIt) {
 TEST_F(Render, InterfaceImagesLieOverTheCamerasInOrder) {
   platform::Screen::SetSize(100, 100);
   MakeCamera({0, 0, -5}, {0, 0, 1, 1}, Color::Blue());
-  platform::SceneObject& canvasObject = platform::SceneObject::Create("Canvas");
-  canvasObject.AddComponent<platform::Canvas>();
-  canvasObject.AddComponent<platform::RectTransform>();
-  auto image = [&](Color color, platform::Vector2 position, platform::Vector2 size) -> platform::Image& {
-    platform::SceneObject& object = platform::SceneObject::Create("Image", &canvasObject.GetTransform());
-    platform::RectTransform& rect = object.AddComponent<platform::RectTransform>();
-    rect.anchorMin = rect.anchorMax = {0, 0};
-    rect.pivot = {0, 0};
-    rect.sizeDelta = size;
-    rect.SetAnchoredPosition(position);
-    platform::Image& made = object.AddComponent<platform::Image>();
-    made.color = color;
-    return made;
-  };
-  image(Color::Red(), {0, 40}, {100, 20});                 // a separator bar
-  image(Color{1, 1, 1, 0.5f}, {50, 0}, {50, 100});         // a half-clear panel over it
-  platform::Image& hidden = image(Color::Green(), {0, 0}, {10, 10});
+  MakeImage(Color::Red(), {0, 40}, {100, 20});          // a separator bar
+  MakeImage(Color{1, 1, 1, 0.5f}, {50, 0}, {50, 100});  // a half-clear panel over it
+  platform::Image& hidden = MakeImage(Color::Green(), {0, 0}, {10, 10});
   hidden.SetEnabled(false);
   Frames();
   const platform::RgbaImage screen = Screen();
@@ -172,24 +180,10 @@ platform::Texture2D& SoftBox(bool mipChain) {
 TEST_F(Render, WhatAnOpaqueImageHidesIsLeftOutAndItsWhiteDrawnPlainWithoutChangingAPixel) {
   platform::Screen::SetSize(120, 100);
   MakeCamera({0, 0, -5}, {0, 0, 1, 1}, Color::Blue());
-  platform::SceneObject& canvasObject = platform::SceneObject::Create("Canvas");
-  canvasObject.AddComponent<platform::Canvas>();
-  canvasObject.AddComponent<platform::RectTransform>();
-  auto image = [&](Color color, platform::Vector2 position, platform::Vector2 size) -> platform::Image& {
-    platform::SceneObject& object = platform::SceneObject::Create("Image", &canvasObject.GetTransform());
-    platform::RectTransform& rect = object.AddComponent<platform::RectTransform>();
-    rect.anchorMin = rect.anchorMax = {0, 0};
-    rect.pivot = {0, 0};
-    rect.sizeDelta = size;
-    rect.SetAnchoredPosition(position);
-    platform::Image& made = object.AddComponent<platform::Image>();
-    made.color = color;
-    return made;
-  };
-  image(Color{1, 0.5f, 0, 0.6f}, {0, 0}, {120, 100});         // a half-clear backdrop
-  image(Color::Green(), {30.3f, 20.6f}, {40, 40});             // opaque, and itself partly hidden
+  MakeImage(Color{1, 0.5f, 0, 0.6f}, {0, 0}, {120, 100});  // a half-clear backdrop
+  MakeImage(Color::Green(), {30.3f, 20.6f}, {40, 40});     // opaque, and itself partly hidden
   // Off the pixel grid, tinted: its middle is drawn without the sprite, whose white it tints alike.
-  platform::Image& box = image(Color{0.9f, 0.7f, 0.4f, 1}, {20.4f, 10.7f}, {77.3f, 61.9f});
+  platform::Image& box = MakeImage(Color{0.9f, 0.7f, 0.4f, 1}, {20.4f, 10.7f}, {77.3f, 61.9f});
   // A mipmapped copy of the sprite, drawn larger than it is, samples its first level just the same,
   // but the device counts none of it solid: nothing under it is left out, and it is drawn whole.
   auto draw = [&](bool mipChain) {

@@ -31,6 +31,16 @@ std::vector<std::vector<Color32>> Rows(int width, int height) {
   return rows;
 }
 
+// A decoded image holds the rows written (from the top): its rows run from the bottom, so the first
+// row written is its last.
+void ExpectTheRows(const platform::RgbaImage& image, const std::vector<std::vector<Color32>>& rows) {
+  const int width = image.width;
+  for (int y = 0; y < image.height; ++y) {
+    const std::vector<Color32>& expected = rows[static_cast<size_t>(image.height - 1 - y)];
+    ASSERT_TRUE(std::equal(expected.begin(), expected.end(), image.pixels.begin() + y * width)) << "row " << y;
+  }
+}
+
 TEST(PngWriter, StreamedRowsDecodeToTheSamePixelsAsEncode) {
   const int width = 301;
   const int height = 97;
@@ -51,11 +61,7 @@ TEST(PngWriter, StreamedRowsDecodeToTheSamePixelsAsEncode) {
   const platform::RgbaImage image = Png::Decode(bytes, kRoomy);
   ASSERT_EQ(image.width, width);
   ASSERT_EQ(image.height, height);
-  // The image's rows run from the bottom: the first row written is its last.
-  for (int y = 0; y < height; ++y) {
-    const std::vector<Color32>& expected = rows[static_cast<size_t>(height - 1 - y)];
-    ASSERT_TRUE(std::equal(expected.begin(), expected.end(), image.pixels.begin() + y * width)) << "row " << y;
-  }
+  ExpectTheRows(image, rows);
   EXPECT_EQ(Png::Decode(Png::Encode(image), kRoomy).pixels, image.pixels);
 }
 
@@ -78,10 +84,7 @@ TEST(PngWriter, OpaqueRowsMakeAFileOfColourAloneWithTheSamePixels) {
   const platform::RgbaImage image = Png::Decode(bytes, kRoomy);
   ASSERT_EQ(image.width, width);
   ASSERT_EQ(image.height, height);
-  for (int y = 0; y < height; ++y) {
-    const std::vector<Color32>& expected = rows[static_cast<size_t>(height - 1 - y)];
-    ASSERT_TRUE(std::equal(expected.begin(), expected.end(), image.pixels.begin() + y * width)) << "row " << y;
-  }
+  ExpectTheRows(image, rows);
 }
 
 TEST(PngWriter, RefusesRowsOfTheWrongLengthOrTooMany) {
