@@ -117,14 +117,9 @@ void Session::TakeScene(const engine::LoadedLevel& level) {
   if (auto* manager = dynamic_cast<Duoscope::DuoscopeSceneManager*>(named(kSceneManagerId))) _manager = *manager;
   // The parts lie under the model the controller shows.
   if (_handler && _handler->target) {
-    std::vector<platform::Component*> components;
-    _handler->target->GetSceneObject().GetComponentsInChildren(components, true);
-    // A type test without dynamic_cast, for each of a large model's components: the class is final.
-    for (platform::Component* component : components) {
-      if (&component->GetType() == &Duoscope::DifferentPart::StaticType()) {
-        _parts.emplace_back(*static_cast<Duoscope::DifferentPart*>(component));
-      }
-    }
+    std::vector<Duoscope::DifferentPart*> parts;
+    _handler->target->GetSceneObject().GetComponentsInChildren(parts, true);
+    for (Duoscope::DifferentPart* part : parts) _parts.emplace_back(*part);
   }
 }
 

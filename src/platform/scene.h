@@ -198,11 +198,25 @@ T* Component::GetComponent() const {
   return _sceneObject->GetComponent<T>();
 }
 
+namespace detail {
+/// The component as a T, or null. A final class with a type of its own is
+/// told by its type's identity: the same answer as a dynamic_cast, which
+/// costs a lookup for each component of a large model.
+template <class T>
+T* ComponentAs(Component* component) {
+  if constexpr (requires { requires std::is_final_v<T> && std::is_same_v<typename T::ReflectedType, T>; }) {
+    return &component->GetType() == &T::StaticType() ? static_cast<T*>(component) : nullptr;
+  } else {
+    return dynamic_cast<T*>(component);
+  }
+}
+}  // namespace detail
+
 template <class T>
 T* SceneObject::GetComponent() const {
   for (const auto& component : _components) {
     if (component->IsDestroyed()) continue;
-    if (auto* typed = dynamic_cast<T*>(component.get())) return typed;
+    if (auto* typed = detail::ComponentAs<T>(component.get())) return typed;
   }
   return nullptr;
 }
@@ -211,7 +225,7 @@ template <class T>
 void SceneObject::GetComponents(std::vector<T*>& out) const {
   for (const auto& component : _components) {
     if (component->IsDestroyed()) continue;
-    if (auto* typed = dynamic_cast<T*>(component.get())) out.push_back(typed);
+    if (auto* typed = detail::ComponentAs<T>(component.get())) out.push_back(typed);
   }
 }
 

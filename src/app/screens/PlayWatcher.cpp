@@ -54,12 +54,9 @@ void PlayWatcher::OnBeforeFirstFrame() {
   SetUseTouchAndDrag(true);
   if (Duoscope::DuoscopeUIHandler* handler = controller.Get()) {
     if (platform::Transform* model = handler->target.Get()) {
-      std::vector<platform::Component*> components;
-      model->GetSceneObject().GetComponentsInChildren(components, true);
-      // A type test without dynamic_cast, for each of a large model's components: the class is final.
-      for (platform::Component* component : components) {
-        if (&component->GetType() != &DifferentPart::StaticType()) continue;
-        auto* part = static_cast<DifferentPart*>(component);
+      std::vector<DifferentPart*> parts;
+      model->GetSceneObject().GetComponentsInChildren(parts, true);
+      for (DifferentPart* part : parts) {
         _parts.emplace_back(*part);
         _selected.push_back(IsSelected(*part));
       }
